@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds every configuration and runs every test under CTest:
+# the Linux build, the sanitizer build, and the 32-bit Windows cross build of the core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+ctest --preset linux -j "$jobs"
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+# The core must build for 32-bit Windows with no platform header of its own.
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$jobs"
+echo "mingw core build: ok"

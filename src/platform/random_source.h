@@ -1,0 +1,19 @@
+#pragma once
+
+namespace halvick {
+
+// The uniform generator behind RandomBelow, supplied by the binding so that tests can
+// script it and a seed can replay a maze.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+
+  // The next number of the sequence, uniformly distributed in [0, 1) in single precision.
+  // Never returns 1.0 or a negative number.
+  virtual float NextUniform() = 0;
+
+  // Seeds the sequence afresh from the system clock; called once per run at start-up.
+  virtual void Randomize() = 0;
+};
+
+}  // namespace halvick

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/surface.h"
+
+namespace halvick {
+
+// The saver's settings, one copy per process. The member initialisers are the defaults.
+struct Settings {
+  // Slots of the picture list; the list itself never holds more than kMaxImages entries.
+  static constexpr int kImageSlots = 102;
+  static constexpr int kMaxImages = 100;
+
+  bool RandomColors = true;          // pick new random colours for every maze
+  Color BackgroundColor = 0x400000;  // dark blue (0, 0, 64)
+  Color WallColor = 0x606060;        // grey (96, 96, 96)
+  Color AheadColor = 0x6000;         // dark green (0, 96, 0): the solver moving ahead
+  Color BacktrackColor = 0x80;       // dark red (128, 0, 0): the solver backing up
+  std::int16_t MinHallWidth = 6;     // smallest hall width in pixels (inclusive)
+  std::int16_t MaxHallWidth = 30;    // largest hall width in pixels (exclusive)
+  float SolutionDelay = 150;         // pause before each solver try; always a whole number
+  std::array<std::string, kImageSlots> ImageFiles{};  // full paths of the picture files
+  std::int16_t ImageCount = 0;       // entries of ImageFiles in use, from index 0
+};
+
+// Text forms of setting values, as stored in the registry and shown in the dialog.
+
+// Plain decimal, no blanks or grouping, a leading minus sign for negative values.
+std::string NumberText(std::int64_t value);
+// A float that holds a whole number reads like an integer ("150"); others in shortest form.
+std::string NumberText(float value);
+// "True" or "False".
+std::string BoolText(bool value);
+
+// Reads a number: surrounding blanks ignored, optional sign, optional fraction after a full
+// stop, rounded to the nearest whole number with halves to the even neighbour. Text that is
+// not a number, or whose rounded value does not fit the type, gives nothing.
+std::optional<std::int16_t> TextToInt16(std::string_view text);
+std::optional<std::int32_t> TextToInt32(std::string_view text);
+
+}  // namespace halvick

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace halvick {
+namespace {
+
+TEST(SettingsRecord, DefaultsAreTheDocumentedValues) {
+  const Settings s;
+  EXPECT_TRUE(s.RandomColors);
+  EXPECT_EQ(s.BackgroundColor, 4194304);
+  EXPECT_EQ(s.WallColor, 6316128);
+  EXPECT_EQ(s.AheadColor, 24576);
+  EXPECT_EQ(s.BacktrackColor, 128);
+  EXPECT_EQ(s.MinHallWidth, 6);
+  EXPECT_EQ(s.MaxHallWidth, 30);
+  EXPECT_EQ(s.SolutionDelay, 150.0f);
+  EXPECT_EQ(s.ImageCount, 0);
+  EXPECT_EQ(s.ImageFiles.size(), 102u);
+}
+
+struct IntCase {
+  const char* text;
+  std::optional<std::int32_t> int16;  // expected TextToInt16 result
+  std::optional<std::int32_t> int32;  // expected TextToInt32 result
+};
+
+TEST(TextForms, TextToIntegerRoundsHalfToEvenAndChecksRange) {
+  const IntCase cases[] = {
+      {"6", 6, 6},
+      {"  42\t", 42, 42},
+      {"+7", 7, 7},
+      {"-5", -5, -5},
+      {"6.5", 6, 6},
+      {"7.5", 8, 8},
+      {"-6.5", -6, -6},
+      {"-7.5", -8, -8},
+      {"6.51", 7, 7},
+      {"6.4999", 6, 6},
+      {"6.50000000000000000000001", 7, 7},
+      {"0.5", 0, 0},
+      {".5", 0, 0},
+      {"5.", 5, 5},
+      {"32767", 32767, 32767},
+      {"32767.5", std::nullopt, 32768},
+      {"-32768", -32768, -32768},
+      {"-32768.5", -32768, -32768},
+      {"40000", std::nullopt, 40000},
+      {"2147483647", std::nullopt, 2147483647},
+      {"2147483648", std::nullopt, std::nullopt},
+      {"-2147483648", std::nullopt, INT32_MIN},
+      {"99999999999999999999999999", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"   ", std::nullopt, std::nullopt},
+      {"-", std::nullopt, std::nullopt},
+      {".", std::nullopt, std::nullopt},
+      {"abc", std::nullopt, std::nullopt},
+      {"12abc", std::nullopt, std::nullopt},
+      {"1 2", std::nullopt, std::nullopt},
+      {"0x10", std::nullopt, std::nullopt},
+      {"1,5", std::nullopt, std::nullopt},
+      {"--1", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    const auto v16 = TextToInt16(c.text);
+    const auto v32 = TextToInt32(c.text);
+    EXPECT_EQ(v16.has_value(), c.int16.has_value());
+    if (v16 && c.int16) {
+      EXPECT_EQ(*v16, *c.int16);
+    }
+    EXPECT_EQ(v32.has_value(), c.int32.has_value());
+    if (v32 && c.int32) {
+      EXPECT_EQ(*v32, *c.int32);
+    }
+  }
+}
+
+TEST(TextForms, NumbersAndBooleansToText) {
+  EXPECT_EQ(NumberText(std::int64_t{4194304}), "4194304");
+  EXPECT_EQ(NumberText(std::int64_t{-12}), "-12");
+  EXPECT_EQ(NumberText(150.0f), "150");
+  EXPECT_EQ(NumberText(-32768.0f), "-32768");
+  EXPECT_EQ(NumberText(0.0f), "0");
+  EXPECT_EQ(NumberText(2.5f), "2.5");
+  EXPECT_EQ(BoolText(true), "True");
+  EXPECT_EQ(BoolText(false), "False");
+}
+
+}  // namespace
+}  // namespace halvick
