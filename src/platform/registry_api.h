@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+namespace halvick {
+
+// The Win32 registry functions in their ANSI form, as cRegistry, the settings persistence and
+// the system queries call them. On Windows they pass straight through to advapi32; on Linux
+// the registry file implements them. Names are compared without regard to letter case and
+// keep the case they were created with; values enumerate in creation order.
+
+using RegKey = std::uint32_t;     // a key handle (HKEY); 0 is never a valid handle
+using RegResult = std::int32_t;   // a Win32 error code; kRegSuccess on success
+
+// Predefined root handles.
+inline constexpr RegKey kHkeyClassesRoot = 0x80000000u;
+inline constexpr RegKey kHkeyCurrentUser = 0x80000001u;
+inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+inline constexpr RegKey kHkeyUsers = 0x80000003u;
+inline constexpr RegKey kHkeyPerformanceData = 0x80000004u;
+inline constexpr RegKey kHkeyCurrentConfig = 0x80000005u;
+inline constexpr RegKey kHkeyDynData = 0x80000006u;
+
+// Result codes (the Win32 values).
+inline constexpr RegResult kRegSuccess = 0;
+inline constexpr RegResult kRegFileNotFound = 2;      // no such key or value
+inline constexpr RegResult kRegAccessDenied = 5;      // the store refuses the change
+inline constexpr RegResult kRegInvalidHandle = 6;     // not an open key or root
+inline constexpr RegResult kRegNotEnoughMemory = 8;
+inline constexpr RegResult kRegWriteFault = 29;       // the store could not be written
+inline constexpr RegResult kRegReadFault = 30;        // the store could not be read
+inline constexpr RegResult kRegInvalidParameter = 87;
+inline constexpr RegResult kRegBadPathname = 161;
+inline constexpr RegResult kRegMoreData = 234;        // buffer too small; size reports the need
+inline constexpr RegResult kRegNoMoreItems = 259;     // enumeration index past the end
+inline constexpr RegResult kRegBadKey = 1010;         // the store is not usable (corrupt)
+inline constexpr RegResult kRegKeyDeleted = 1018;     // the key was deleted meanwhile
+
+// Value types.
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegMultiSz = 7;
+
+class RegistryApi {
+ public:
+  virtual ~RegistryApi() = default;
+
+  // Opens sub_key below key (a root or an open key); a null or empty sub_key opens key itself.
+  // kRegFileNotFound when a level is missing. *result receives a handle for RegCloseKey.
+  virtual RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) = 0;
+
+  // Opens sub_key below key, creating it and every missing level on the way.
+  virtual RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) = 0;
+
+  // Reads value_name (null or empty: the key's default value). With data null, only *type and
+  // *data_size (bytes needed) are filled. A buffer smaller than the data gives kRegMoreData
+  // with *data_size set to the bytes needed. reserved must be null.
+  virtual RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+                                     std::uint32_t* type, std::uint8_t* data,
+                                     std::uint32_t* data_size) = 0;
+
+  // Writes value_name with data_size bytes of data of the type, replacing any value of that
+  // name in place (it keeps its enumeration position). For kRegSz the bytes include the NUL.
+  virtual RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+                                   std::uint32_t type, const std::uint8_t* data,
+                                   std::uint32_t data_size) = 0;
+
+  // The index-th value of key in creation order; kRegNoMoreItems past the end.
+  // *name_size: in, the name buffer's size in characters including the NUL; out, the name's
+  // length without it. *data_size: in, the data buffer's size; out, the data's size. A name or
+  // data buffer that is too small gives kRegMoreData (with *data_size set to the bytes needed
+  // when only the data did not fit). type, data and data_size may be null.
+  virtual RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name,
+                                  std::uint32_t* name_size, std::uint32_t* reserved,
+                                  std::uint32_t* type, std::uint8_t* data,
+                                  std::uint32_t* data_size) = 0;
+
+  // The name of the index-th subkey of key, NUL-terminated, into a buffer of name_size
+  // characters; kRegMoreData when it does not fit, kRegNoMoreItems past the end.
+  virtual RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
+                                std::uint32_t name_size) = 0;
+
+  // Deletes value_name from key; kRegFileNotFound when there is no such value.
+  virtual RegResult RegDeleteValueA(RegKey key, const char* value_name) = 0;
+
+  // Releases a handle from RegOpenKeyA or RegCreateKeyA. Closing a root does nothing.
+  virtual RegResult RegCloseKey(RegKey key) = 0;
+};
+
+}  // namespace halvick
