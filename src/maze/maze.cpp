@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace halvick {
 
@@ -59,6 +60,32 @@ void Maze::Pause(float count) {
     yielder_.PauseYield();
     yielder_.PauseYield();
     yielder_.PauseYield();
+  }
+}
+
+void Maze::AllocateGrids() {
+  // Drop the previous maze first so that two mazes never have to fit in memory at once.
+  CellGrid.Release();
+  TrailGrid.Release();
+  for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) {
+    std::vector<std::int16_t>().swap(*stack);
+  }
+  try {
+    const auto entries = static_cast<std::size_t>(MazeCols + 2) *
+                             static_cast<std::size_t>(MazeRows + 2) + 1;
+    CellGrid.Allocate(MazeCols, MazeRows);
+    TrailGrid.Allocate(MazeCols, MazeRows);
+    for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) stack->assign(entries, 0);
+  } catch (const std::bad_alloc&) {
+    // Too large for this machine: idle like a window without area, with no half-made grids.
+    CellGrid.Release();
+    TrailGrid.Release();
+    for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) {
+      std::vector<std::int16_t>().swap(*stack);
+    }
+    MazeCols = 0;
+    MazeRows = 0;
+    MazeSkipped = true;
   }
 }
 
