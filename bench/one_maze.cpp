@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
       Milliseconds(t1 - t0), Milliseconds(t2 - t1), Milliseconds(t4 - t3), Milliseconds(t6 - t5),
       Milliseconds(t4 - t3) * 1e6 / static_cast<double>(cells),
       Milliseconds(t6 - t5) * 1e6 / static_cast<double>(walk.Passes));
-  std::printf("Memory:        peak resident %.1f MB, of which grids and stacks %.1f MB\n",
+  std::printf("Memory:        peak resident %.1f MiB, of which grids and stacks %.1f MiB\n",
               Megabytes(static_cast<double>(usage.ru_maxrss) * 1024.0),
               Megabytes(static_cast<double>(halvick::bench::GridBytes(maze))));
   std::printf("Allocations:   %lld while carving, %lld during the walk\n",
