@@ -27,6 +27,7 @@ void Maze::DrawMaze(Surface& window) const {
     const Color ahead = settings.AheadColor;
     const Color backtrack = settings.BacktrackColor;
     const std::int64_t h = HallWidth;
+    const display::MarkerBoxes boxes(MarginX, MarginY, HallWidth);
     const auto stride = static_cast<std::size_t>(CellGrid.Stride());
     const std::int32_t* cellColumn = CellGrid.Data();
     const std::int32_t* trailColumn = TrailGrid.Data();
@@ -34,18 +35,18 @@ void Maze::DrawMaze(Surface& window) const {
 
     // Column by column, each top to bottom: where markers overlap, the later one is on top.
     std::int64_t x = MarginX;
-    for (std::int32_t c = 0; c < cols; ++c, x += h, cellColumn += stride, trailColumn += stride) {
+    for (std::int64_t c = 0; c < cols; ++c, x += h, cellColumn += stride, trailColumn += stride) {
       const float left = static_cast<float>(x);
       const float right = static_cast<float>(x + h);
       std::int64_t y = MarginY;
-      for (std::int32_t r = 0; r < rows; ++r, y += h) {
+      for (std::int64_t r = 0; r < rows; ++r, y += h) {
         // The cell's last trail marker goes under its own walls.
         const std::int64_t v = trailColumn[r];
         if (v != 0) {
-          if (v < 2000) {
-            display::DrawMarkerBox(window, x, y, h, v - BacktrackMarker, backtrack);
-          } else {
-            display::DrawMarkerBox(window, x, y, h, v - AheadMarker, ahead);
+          const bool back = v < 2000;
+          const std::int64_t d = v - (back ? BacktrackMarker : AheadMarker);
+          if (d >= 0 && d <= 3) {
+            boxes.Draw(window, c, r, static_cast<unsigned>(d), back ? backtrack : ahead);
           }
         }
         const std::int32_t word = cellColumn[r];

@@ -1,7 +1,8 @@
 #pragma once
 
-// The box of one trail marker, shared by the marker primitive and the full repaint so that
-// both draw exactly the same pixels.
+// The boxes of the trail markers, shared by the marker primitive, the full repaint and the
+// solver walk so that all of them draw exactly the same pixels. Inline: the walk and the
+// repaint draw one per step or cell.
 
 #include <cstdint>
 
@@ -9,29 +10,39 @@
 
 namespace halvick::display {
 
-// Draws the marker of the cell whose top-left corner is (x, y) with side h, reaching from the
-// cell's inside square through side d into the neighbour. The inside square runs from 3 pixels
-// after the west and north wall lines to 2 pixels before the east and south ones. Any d other
-// than 0 .. 3 draws nothing. 64-bit arithmetic: no geometry can overflow it.
-inline void DrawMarkerBox(Surface& window, std::int64_t x, std::int64_t y, std::int64_t h,
-                          std::int64_t d, Color color) {
-  const auto f = [](std::int64_t v) { return static_cast<float>(v); };
-  switch (d) {
-    case 0:  // north: from 3 above the north wall line down to the inside's far edge
-      window.DrawBox(f(x + 3), f(y - 3), f(h - 5), f(h + 1), color);
-      return;
-    case 1:  // east: 4 past the east wall line
-      window.DrawBox(f(x + 3), f(y + 3), f(h + 1), f(h - 5), color);
-      return;
-    case 2:  // south: 4 past the south wall line
-      window.DrawBox(f(x + 3), f(y + 3), f(h - 5), f(h + 1), color);
-      return;
-    case 3:  // west: 3 past the west wall line
-      window.DrawBox(f(x - 3), f(y + 3), f(h + 1), f(h - 5), color);
-      return;
-    default:
-      return;
+// The marker boxes of one maze geometry. A box has the cross-section of its cell's inside
+// square (3 pixels after the west and north wall lines to 2 before the east and south ones)
+// and runs from the far edge of that square through side d: 3 pixels past a north or west
+// wall line, 4 past a south or east one, so that it ends one unit inside the neighbour's
+// square. 64-bit sums: no geometry can overflow them.
+class MarkerBoxes {
+ public:
+  MarkerBoxes(std::int16_t marginX, std::int16_t marginY, std::int16_t hall) : hall_(hall) {
+    // Per direction north, east, south, west: corner offset and extent relative to the hall.
+    constexpr std::int32_t kX[4] = {3, 3, 3, -3};
+    constexpr std::int32_t kY[4] = {-3, 3, 3, 3};
+    constexpr std::int32_t kDX[4] = {-5, 1, -5, 1};
+    constexpr std::int32_t kDY[4] = {1, -5, 1, -5};
+    for (int d = 0; d < 4; ++d) {
+      originX_[d] = std::int64_t{marginX} + kX[d];
+      originY_[d] = std::int64_t{marginY} + kY[d];
+      extentX_[d] = static_cast<float>(hall + kDX[d]);
+      extentY_[d] = static_cast<float>(hall + kDY[d]);
+    }
   }
-}
+
+  // The marker of cell (c, r) through side d, which must be 0 .. 3.
+  void Draw(Surface& window, std::int64_t c, std::int64_t r, unsigned d, Color color) const {
+    window.DrawBox(static_cast<float>(originX_[d] + hall_ * c),
+                   static_cast<float>(originY_[d] + hall_ * r), extentX_[d], extentY_[d], color);
+  }
+
+ private:
+  std::int64_t hall_;
+  std::int64_t originX_[4];
+  std::int64_t originY_[4];
+  float extentX_[4];
+  float extentY_[4];
+};
 
 }  // namespace halvick::display

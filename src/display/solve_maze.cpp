@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "display/marker_box.h"
 #include "maze/maze.h"
 
 namespace halvick {
@@ -17,7 +18,39 @@ bool InMaze(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32_t rows
   return x >= 0 && x < cols && y >= 0 && y < rows;
 }
 
+// The arrays of a walk, as plain pointers the compiler can keep in registers.
+struct WalkArrays {
+  std::int16_t* x;
+  std::int16_t* y;
+  std::int16_t* tried;
+};
+
+// One move forward from entry k through side d = tried[k]: the ahead marker, its record in
+// the cell's trail word, and entry k + 1 on the neighbour. Entry k + 1 must exist. A side
+// outside 0 .. 3 draws nothing and leaves the new entry's cell as it was.
+inline void Advance(Surface& window, const display::MarkerBoxes& boxes, Color ahead,
+                    const WalkArrays& walk, std::size_t k, std::int32_t d,
+                    std::int32_t& trailWord) {
+  const std::int16_t x = walk.x[k];
+  const std::int16_t y = walk.y[k];
+  const bool side = d >= 0 && d <= 3;
+  if (side) boxes.Draw(window, x, y, static_cast<unsigned>(d), ahead);
+  trailWord = AheadMarker + d;
+  walk.tried[k + 1] = -1;
+  if (side) {
+    walk.x[k + 1] = static_cast<std::int16_t>(x + kStepX[d]);
+    walk.y[k + 1] = static_cast<std::int16_t>(y + kStepY[d]);
+  }
+}
+
 }  // namespace
+
+void Maze::StepAhead(Surface& window, std::int32_t i) {
+  const auto k = static_cast<std::size_t>(i);
+  Advance(window, display::MarkerBoxes(MarginX, MarginY, HallWidth), settings.AheadColor,
+          {WalkX.data(), WalkY.data(), WalkTry.data()}, k, WalkTry[k],
+          TrailGrid(WalkX[k], WalkY[k]));
+}
 
 void Maze::SolveMaze(Surface& window) {
   const std::int32_t cols = MazeCols;
@@ -31,72 +64,80 @@ void Maze::SolveMaze(Surface& window) {
   }
 
   std::int32_t* const cells = CellGrid.Data();
-  const auto stride = static_cast<std::size_t>(CellGrid.Stride());
-  const auto at = [cells, stride](std::int16_t x, std::int16_t y) -> std::int32_t& {
-    return cells[static_cast<std::size_t>(x) * stride + static_cast<std::size_t>(y)];
-  };
+  std::int32_t* const trail = TrailGrid.Data();
+  const std::ptrdiff_t stride = CellGrid.Stride();
+  const auto at = [stride](std::int16_t x, std::int16_t y) { return x * stride + y; };
 
   // Close both openings so that the walk can leave neither end cell through the border.
-  if (EntranceSide >= 0 && EntranceSide <= 3) at(EntranceX, EntranceY) |= WallFlag(EntranceSide);
-  if (ExitSide >= 0 && ExitSide <= 3) at(ExitX, ExitY) |= WallFlag(ExitSide);
+  if (EntranceSide >= 0 && EntranceSide <= 3) {
+    cells[at(EntranceX, EntranceY)] |= WallFlag(EntranceSide);
+  }
+  if (ExitSide >= 0 && ExitSide <= 3) cells[at(ExitX, ExitY)] |= WallFlag(ExitSide);
 
-  std::int16_t* const walkX = WalkX.data();
-  std::int16_t* const walkY = WalkY.data();
-  std::int16_t* const walkTry = WalkTry.data();
+  const WalkArrays walk{WalkX.data(), WalkY.data(), WalkTry.data()};
   // Highest usable entry. A carved maze's path never gets there (the stacks hold more entries
   // than the maze has cells); only a model with a cycle in its passages could.
-  const auto lastEntry = static_cast<std::int32_t>(std::min<std::size_t>(
+  const auto lastEntry = static_cast<std::ptrdiff_t>(std::min<std::size_t>(
       WalkX.size() - 1, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+  // Nothing the walk calls changes these; locals keep them out of memory across the calls.
   const float delay = settings.SolutionDelay;
+  const Color ahead = settings.AheadColor;
   const Color backtrack = settings.BacktrackColor;
+  const display::MarkerBoxes boxes(MarginX, MarginY, HallWidth);
+  const std::ptrdiff_t step[4] = {-1, stride, 1, -stride};  // flat index of each neighbour
+  constexpr std::int32_t kWall[4] = {WallNorth, WallEast, WallSouth, WallWest};
+  Yielder& yielder = Yield();
 
-  walkX[0] = EntranceX;
-  walkY[0] = EntranceY;
-  walkTry[0] = -1;
-  std::int32_t i = 0;
+  walk.x[0] = EntranceX;
+  walk.y[0] = EntranceY;
+  walk.tried[0] = -1;
+  // The current cell, entry i of the path: its WalkTry entry and its flat grid index.
+  std::int16_t* tried = walk.tried;
+  std::ptrdiff_t here = at(EntranceX, EntranceY);
   for (;;) {
-    Pause(delay);
-    const std::int32_t d = ++walkTry[i];
-    const std::int16_t x = walkX[i];
-    const std::int16_t y = walkY[i];
+    // The pause before every try. A pause of no length is a single yield; taking it here
+    // keeps the walk at delay 0 down to a few instructions per try.
+    if (delay > 0) {
+      Pause(delay);
+    } else {
+      yielder.PauseYield();
+    }
+    // Unsigned: 0 .. 3 is a side to try, anything else means all four have been tried.
+    const auto d = static_cast<std::uint32_t>(++*tried);
     if (d >= 4) {
-      // Every side tried: go back to the cell this one was entered from. Only a maze whose
-      // entrance is also its exit can exhaust the entrance; then there is nowhere to go.
-      if (i == 0) return;
-      const auto back = static_cast<Direction>(Opposite(walkTry[i - 1]));
-      DrawPathMarker(window, x, y, back, backtrack);
-      TrailGrid(x, y) = BacktrackMarker + back;
-      --i;
-      const std::int16_t px = walkX[i];
-      const std::int16_t py = walkY[i];
-      const Direction tried = walkTry[i];
-      DrawPathMarker(window, px, py, tried, backtrack);
-      TrailGrid(px, py) = BacktrackMarker + tried;
+      // Back up to the cell this one was entered from. Only a maze whose entrance is also its
+      // exit can exhaust the entrance; then there is nowhere to go.
+      if (tried == walk.tried) return;
+      const std::ptrdiff_t k = tried - walk.tried;
+      const auto entered = static_cast<unsigned>(tried[-1] ^ 2);  // opposite of the move in
+      boxes.Draw(window, walk.x[k], walk.y[k], entered, backtrack);
+      trail[here] = BacktrackMarker + static_cast<std::int32_t>(entered);
+      --tried;
+      const auto out = static_cast<unsigned>(*tried);
+      here -= step[out];
+      boxes.Draw(window, walk.x[k - 1], walk.y[k - 1], out, backtrack);
+      trail[here] = BacktrackMarker + static_cast<std::int32_t>(out);
       continue;
     }
-    if (at(x, y) & WallFlag(d)) continue;
-    if (i > 0 && d == Opposite(walkTry[i - 1])) continue;  // the side it came in through
-    // A side without a wall on the maze's edge only exists in a damaged model: treat it as
-    // walled rather than leave the grid.
-    if (!InMaze(x + kStepX[d], y + kStepY[d], cols, rows)) continue;
-    if (i == lastEntry) return;
-    StepAhead(window, i);
-    ++i;
-    if (at(walkX[i], walkY[i]) & ExitCell) return;
-  }
-}
+    if (cells[here] & kWall[d]) continue;
+    if (tried != walk.tried && d == static_cast<std::uint32_t>(tried[-1] ^ 2)) {
+      continue;  // the side it came in through
+    }
 
-void Maze::StepAhead(Surface& window, std::int32_t i) {
-  const auto k = static_cast<std::size_t>(i);
-  const Direction d = WalkTry[k];
-  const std::int16_t x = WalkX[k];
-  const std::int16_t y = WalkY[k];
-  DrawPathMarker(window, x, y, d, settings.AheadColor);
-  TrailGrid(x, y) = AheadMarker + d;
-  WalkTry[k + 1] = -1;
-  if (d >= 0 && d <= 3) {
-    WalkX[k + 1] = static_cast<std::int16_t>(x + kStepX[d]);
-    WalkY[k + 1] = static_cast<std::int16_t>(y + kStepY[d]);
+    const std::ptrdiff_t k = tried - walk.tried;
+    // A side without a wall on the maze's edge exists only in a damaged model: it counts as
+    // walled, so the walk never leaves the grid. A full stack likewise means a cycle.
+    if (static_cast<std::uint32_t>(walk.x[k] + kStepX[d]) >= static_cast<std::uint32_t>(cols) ||
+        static_cast<std::uint32_t>(walk.y[k] + kStepY[d]) >= static_cast<std::uint32_t>(rows)) {
+      continue;
+    }
+    if (k == lastEntry) return;
+    // StepAhead(i), on the walk's locals.
+    Advance(window, boxes, ahead, walk, static_cast<std::size_t>(k), static_cast<std::int32_t>(d),
+            trail[here]);
+    ++tried;
+    here += step[d];
+    if (cells[here] & ExitCell) return;
   }
 }
 
