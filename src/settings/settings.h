@@ -10,6 +10,9 @@
 
 namespace halvick {
 
+// The program's title: the About box's title and the caption of its message boxes.
+inline constexpr std::string_view kAppTitle = "Halvick Maze Screen Saver";
+
 // The saver's settings, one copy per process. The member initialisers are the defaults.
 struct Settings {
   // Slots of the picture list; the list itself never holds more than kMaxImages entries.
