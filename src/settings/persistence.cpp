@@ -1,0 +1,133 @@
+#include "settings/persistence.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "settings/registry.h"
+#include "settings/runtime_error.h"
+
+namespace halvick {
+
+namespace {
+
+// The value names in the order the settings are written.
+constexpr std::string_view kRandomColors = "RandomColors";
+constexpr std::string_view kBackgroundColor = "BackgroundColor";
+constexpr std::string_view kWallColor = "WallColor";
+constexpr std::string_view kAheadColor = "AheadColor";
+constexpr std::string_view kBacktrackColor = "BacktrackColor";
+constexpr std::string_view kMinHallWidth = "MinHallWidth";
+constexpr std::string_view kSolutionDelay = "SolutionDelay";
+constexpr std::string_view kMaxHallWidth = "MaxHallWidth";
+constexpr std::string_view kImagePrefix = "Image";
+
+// Names of the picture entries that a save deletes beyond the list: up to Image99.
+constexpr int kImageNamesCleared = 100;
+
+cRegistry SettingsKey(RegistryApi& registry, System& system) {
+  cRegistry key(registry, system);
+  key.ClassKey(static_cast<std::int32_t>(kHkeyCurrentUser));
+  key.SectionKey(std::string(kSettingsKey));
+  return key;
+}
+
+std::string ImageName(int index) { return std::string(kImagePrefix) + std::to_string(index); }
+
+template <typename T>
+void Assign(T& setting, std::optional<T> converted) {
+  if (converted) setting = *converted;
+}
+
+// Stores the text in the setting whose name matches exactly; other names change nothing.
+void ApplyValue(Settings& s, const std::string& name, const std::string& text) {
+  if (name == kRandomColors) s.RandomColors = text == "True";
+  if (name == kBackgroundColor) Assign(s.BackgroundColor, TextToInt32(text));
+  if (name == kWallColor) Assign(s.WallColor, TextToInt32(text));
+  if (name == kAheadColor) Assign(s.AheadColor, TextToInt32(text));
+  if (name == kBacktrackColor) Assign(s.BacktrackColor, TextToInt32(text));
+  if (name == kMinHallWidth) Assign(s.MinHallWidth, TextToInt16(text));
+  if (name == kSolutionDelay) {
+    if (const auto delay = TextToInt16(text)) s.SolutionDelay = static_cast<float>(*delay);
+  }
+  if (name == kMaxHallWidth) Assign(s.MaxHallWidth, TextToInt16(text));
+  if (name.starts_with(kImagePrefix) && s.ImageCount >= 0 && s.ImageCount < Settings::kMaxImages) {
+    s.ImageFiles[static_cast<std::size_t>(s.ImageCount)] = text;
+    ++s.ImageCount;
+  }
+}
+
+// Writes one string value; throws RuntimeError 26001 when the registry refuses.
+void Write(cRegistry& key, std::string_view name, const std::string& text) {
+  key.ValueKey(std::string(name));
+  key.value(text);
+}
+
+}  // namespace
+
+void InitSettings(Maze& maze, RegistryApi& registry, System& system) {
+  maze.settings = Settings{};
+  maze.ResetRunState();
+  maze.settings.ImageCount = 0;
+  maze.Random().Randomize();
+  LoadSettings(maze.settings, registry, system);
+}
+
+void LoadSettings(Settings& settings, RegistryApi& registry, System& system) {
+  cRegistry key = SettingsKey(registry, system);
+  if (!key.KeyExists()) {
+    key.CreateKey();
+    return;
+  }
+  std::vector<RegistryValueEntry> values;
+  std::int16_t count = 0;
+  key.EnumerateValues(values, count);
+  for (auto& [name, text] : values) {
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    ApplyValue(settings, name, text);
+  }
+}
+
+bool SaveSettings(const Settings& settings, RegistryApi& registry, System& system) {
+  cRegistry key = SettingsKey(registry, system);
+  if (!key.KeyExists()) key.CreateKey();
+  try {
+    Write(key, kRandomColors, BoolText(settings.RandomColors));
+    Write(key, kBackgroundColor, NumberText(std::int64_t{settings.BackgroundColor}));
+    Write(key, kWallColor, NumberText(std::int64_t{settings.WallColor}));
+    Write(key, kAheadColor, NumberText(std::int64_t{settings.AheadColor}));
+    Write(key, kBacktrackColor, NumberText(std::int64_t{settings.BacktrackColor}));
+    Write(key, kMinHallWidth, NumberText(std::int64_t{settings.MinHallWidth}));
+    Write(key, kSolutionDelay, NumberText(settings.SolutionDelay));
+    Write(key, kMaxHallWidth, NumberText(std::int64_t{settings.MaxHallWidth}));
+
+    const int count = std::clamp<int>(settings.ImageCount, 0, Settings::kMaxImages);
+    for (int i = 0; i < count; ++i) {
+      Write(key, ImageName(i), settings.ImageFiles[static_cast<std::size_t>(i)]);
+    }
+    for (int i = count; i < kImageNamesCleared; ++i) {
+      key.ValueKey(ImageName(i));
+      if (!key.DeleteValue()) {
+        throw RuntimeError(kRegistryWriteError, system.ProgramName() + ".cRegistry",
+                           "Failed to delete registry value Key: '" +
+                               std::to_string(key.ClassKey()) + "',Section: '" + key.SectionKey() +
+                               "',Key: '" + key.ValueKey() + "'");
+      }
+    }
+  } catch (const std::exception&) {
+    system.ShowMessage(CurrentFault().Description, std::string(kAppTitle));
+    return false;
+  }
+  return true;
+}
+
+bool AddImageFile(Settings& settings, const std::string& path) {
+  if (settings.ImageCount < 0) settings.ImageCount = 0;
+  if (settings.ImageCount >= Settings::kMaxImages) return false;
+  settings.ImageFiles[static_cast<std::size_t>(settings.ImageCount)] = path;
+  ++settings.ImageCount;
+  return true;
+}
+
+}  // namespace halvick
