@@ -71,8 +71,8 @@ void Maze::AllocateGrids() {
     std::vector<std::int16_t>().swap(*stack);
   }
   try {
-    const auto entries = static_cast<std::size_t>(MazeCols + 2) *
-                             static_cast<std::size_t>(MazeRows + 2) + 1;
+    const auto entries =
+        static_cast<std::size_t>(MazeCols + 2) * static_cast<std::size_t>(MazeRows + 2) + 1;
     CellGrid.Allocate(MazeCols, MazeRows);
     TrailGrid.Allocate(MazeCols, MazeRows);
     for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) stack->assign(entries, 0);
