@@ -260,6 +260,40 @@ TEST(SolveMaze, DamagedModelsKeepTheWalkInsideItsArrays) {
   }
 }
 
+struct StepCase {
+  Direction d;
+  const char* marker;   // the box drawn, as a trace token; "" for none
+  std::int16_t nx, ny;  // entry 2 afterwards
+};
+
+TEST(StepAhead, MarksTheMoveAndPutsTheNeighbourOnThePath) {
+  const StepCase cases[] = {
+      {0, "+(2,2)N", 2, 1}, {1, "+(2,2)E", 3, 2}, {2, "+(2,2)S", 2, 3},
+      {3, "+(2,2)W", 1, 2}, {4, "", 9, 9},  // no side: nothing drawn, the entry left as it was
+  };
+  for (const StepCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << k.d);
+    DisplayFixture f;
+    f.Build(5, 5);
+    f.maze.WalkX[1] = 2;
+    f.maze.WalkY[1] = 2;
+    f.maze.WalkTry[1] = k.d;
+    f.maze.WalkX[2] = 9;
+    f.maze.WalkY[2] = 9;
+    f.maze.WalkTry[2] = 7;
+    f.maze.StepAhead(f.surface, 1);
+    std::string drawn;
+    for (const SurfaceCall& call : f.surface.Calls) drawn += MarkerToken(call);
+    EXPECT_EQ(drawn, k.marker);
+    EXPECT_EQ(f.maze.TrailGrid(2, 2), AheadMarker + k.d);
+    EXPECT_EQ(f.maze.WalkTry[2], -1);
+    EXPECT_EQ(f.maze.WalkX[2], k.nx);
+    EXPECT_EQ(f.maze.WalkY[2], k.ny);
+    EXPECT_EQ(f.maze.WalkTry[1], k.d);
+    EXPECT_EQ(f.yielder.PauseYields, 0);
+  }
+}
+
 TEST(SolveMaze, WithoutAMazeDoesNothing) {
   DisplayFixture f;  // no grids allocated
   f.maze.MazeCols = 5;
