@@ -14,6 +14,7 @@ bin=build/bench/bench
 
 echo "== Machine"
 echo "CPU:   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "       family $(grep -m1 'cpu family' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), model $(grep -m1 '^model[[:space:]]*:' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo "Cores: $(nproc)"
 echo
 
@@ -35,7 +36,7 @@ count() {  # count <name> <function pattern> [one_maze option]
   local out="$work/$1.out"
   valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$2" \
     "$bin/one_maze" "${args[@]}" ${3:+"$3"} >"$work/$1.txt" 2>"$work/$1.log"
-  callgrind_annotate --threshold=100 "$out" >"$work/$1.ann" 2>/dev/null
+  callgrind_annotate --auto=no --threshold=100 "$out" >"$work/$1.ann" 2>/dev/null
   awk '
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
     /bench::EmptyYielder::|bench::DiscardSurface::/ { gsub(",", "", $1); binding += $1 }
