@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
                 options.Height, options.Hall);
     return 1;
   }
+  const auto tLaid = Clock::now();
   maze.AllocateGrids();
   if (maze.MazeSkipped) {
     std::printf("The grids for %d x %d cells do not fit in memory.\n", maze.MazeCols,
@@ -238,9 +239,10 @@ int main(int argc, char** argv) {
   std::printf("Solution:      %lld cells from the entrance to the exit\n",
               static_cast<long long>(walk.PathCells));
   std::printf(
-      "Time:          layout and grids %.2f ms, preparation %.2f ms, carving %.2f ms,\n"
+      "Time:          layout %.3f ms, grids %.2f ms, preparation %.2f ms, carving %.2f ms,\n"
       "               walk %.2f ms (%.1f ns per cell carved, %.1f ns per walk pass)\n",
-      Milliseconds(t1 - t0), Milliseconds(t2 - t1), Milliseconds(t4 - t3), Milliseconds(t6 - t5),
+      Milliseconds(tLaid - t0), Milliseconds(t1 - tLaid), Milliseconds(t2 - t1),
+      Milliseconds(t4 - t3), Milliseconds(t6 - t5),
       Milliseconds(t4 - t3) * 1e6 / static_cast<double>(cells),
       Milliseconds(t6 - t5) * 1e6 / static_cast<double>(walk.Passes));
   std::printf("Memory:        peak resident %.1f MiB, of which grids and stacks %.1f MiB\n",
