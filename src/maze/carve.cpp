@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,28 +13,43 @@ struct Offsets {
   explicit Offsets(std::int32_t stride) : step{-1, stride, 1, -stride} {}
 };
 
-// Collects the unreached neighbours of the cell at index here, in the order north, east,
-// south, west, and picks one: -1 with none, the only one without a draw, else a random one.
-// A side whose In, Out or Wall flag is set is settled and not looked across; a neighbour
-// that is already reached gets the wall now, flagged on both cells.
-inline int Choose(Maze& maze, std::int32_t* cells, std::int32_t here, const Offsets& offsets) {
-  int candidates[4];
-  std::int32_t word = cells[here];
-  int count = 0;
-  for (int d = 0; d < 4; ++d) {
-    if (word & (InFlag(d) | OutFlag(d) | WallFlag(d))) continue;
-    std::int32_t& next = cells[here + offsets.step[d]];
-    if (next & InFlags) {
-      word |= WallFlag(d);
-      next |= WallFlag(Opposite(d));
-    } else {
-      candidates[count++] = d;
-    }
+// One side d of the cell at index here, whose word is being built in word: a settled side
+// (its In, Out or Wall flag set) is not looked across; a neighbour already reached gets the
+// wall now, flagged on both cells; any other neighbour becomes a candidate.
+template <int d>
+inline void LookAcross(std::int32_t* cells, std::int32_t here, std::int32_t offset,
+                       std::int32_t& word, int (&candidates)[4], int& count) {
+  if (word & (InFlag(d) | OutFlag(d) | WallFlag(d))) return;
+  std::int32_t& next = cells[here + offset];
+  if (next & InFlags) {
+    word |= WallFlag(d);
+    next |= WallFlag(Opposite(d));
+  } else {
+    candidates[count++] = d;
   }
+}
+
+// Looks across the sides of the cell at index here in the order north, east, south, west
+// and picks a candidate: -1 with none, the only one without a draw, else a random one.
+// Inlined into both places of the carving loop: a call per step costs a tenth of its time.
+[[gnu::always_inline]] inline int Choose(Maze& maze, std::int32_t* cells, std::int32_t here,
+                                         const Offsets& offsets) {
+  int candidates[4];
+  int count = 0;
+  std::int32_t word = cells[here];
+  LookAcross<0>(cells, here, offsets.step[0], word, candidates, count);
+  LookAcross<1>(cells, here, offsets.step[1], word, candidates, count);
+  LookAcross<2>(cells, here, offsets.step[2], word, candidates, count);
+  LookAcross<3>(cells, here, offsets.step[3], word, candidates, count);
   cells[here] = word;
   if (count == 0) return -1;
   if (count == 1) return candidates[0];
-  return candidates[maze.RandomBelow(count)];
+  // RandomBelow(count), written out so that the carving loop makes no call but the draw;
+  // for a product of at least 0 the conversion's truncation is the floor.
+  const double u = maze.Random().NextUniform();
+  auto pick = static_cast<int>(u * count);
+  if (pick == count) pick = count - 1;
+  return candidates[pick];
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(LayoutMazeTest, FitsAndCentresWholeCells) {
   const std::vector<Case> cases = {
       {1024, 768, 16, 63, 47, 8, 8},
       {1000, 768, 16, 62, 47, 4, 8},   // 61.5 columns go to the even neighbour
+      {1016, 768, 16, 62, 47, 12, 8},  // and so do 62.5
       {1025, 768, 30, 33, 25, 18, 9},  // 1025 - 990 = 35 leaves 17.5 on each side: 18
       {1024, 768, 30, 33, 25, 17, 9},  // 33.13 columns
       {40, 40, 16, 2, 2, 4, 4},        // 1.5 cells round up to two
