@@ -1,0 +1,508 @@
+#include "platform/regfile/parser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace halvick::regfile {
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+constexpr std::uint32_t kTypeSz = 1;
+constexpr std::uint32_t kTypeBinary = 3;
+constexpr std::uint32_t kTypeDword = 4;
+
+char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string FoldedPath(const std::vector<std::string>& path) {
+  std::string folded;
+  for (const std::string& level : path) {
+    folded += '\\';
+    for (char c : level) folded += FoldChar(c);
+  }
+  return folded;
+}
+
+bool HasLineBreak(std::string_view text) {
+  return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A hex number of 1..8 digits filling all of text.
+std::optional<std::uint32_t> ParseHex32(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : text) {
+    int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+std::string_view TrimBlanksRight(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimBlanksLeft(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+// The file split into physical lines, each without its line end and trailing blanks.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  // The next line, or nullopt at the end (the text ends with a line end, checked before).
+  std::optional<std::string_view> Next() {
+    if (pos_ >= text_.size()) return std::nullopt;
+    std::size_t end = text_.find('\n', pos_);
+    std::string_view line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return TrimBlanksRight(line);
+  }
+
+  std::size_t number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t number_ = 0;
+};
+
+struct Fault {
+  std::string what;
+};
+
+// Reads a quoted string with \\ and \" escapes starting at text[pos] == '"'; pos ends past the
+// closing quote.
+std::optional<std::string> ReadQuoted(std::string_view text, std::size_t& pos, Fault& fault) {
+  std::string out;
+  ++pos;  // opening quote
+  while (pos < text.size()) {
+    char c = text[pos++];
+    if (c == '"') return out;
+    if (c == '\\') {
+      if (pos >= text.size()) break;
+      char escaped = text[pos++];
+      if (escaped != '\\' && escaped != '"') {
+        fault.what = "unknown escape \\" + std::string(1, escaped) + " in a quoted text";
+        return std::nullopt;
+      }
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  fault.what = "a quoted text has no closing quote";
+  return std::nullopt;
+}
+
+// Parses "xx,xx,..." (possibly empty) into bytes.
+bool ParseHexList(std::string_view list, std::vector<std::uint8_t>& bytes, Fault& fault) {
+  bytes.clear();
+  if (list.empty()) return true;
+  std::size_t pos = 0;
+  while (true) {
+    if (pos + 2 > list.size() || HexDigit(list[pos]) < 0 || HexDigit(list[pos + 1]) < 0) {
+      fault.what = "hex data is not a list of two-digit bytes separated by commas";
+      return false;
+    }
+    bytes.push_back(
+        static_cast<std::uint8_t>((HexDigit(list[pos]) << 4) | HexDigit(list[pos + 1])));
+    pos += 2;
+    if (pos == list.size()) return true;
+    if (list[pos] != ',' || pos + 1 == list.size()) {
+      fault.what = "hex data is not a list of two-digit bytes separated by commas";
+      return false;
+    }
+    ++pos;
+  }
+}
+
+bool ParseSection(std::string_view line, std::vector<std::string>& path, Fault& fault) {
+  if (line.size() < 2 || line.back() != ']') {
+    fault.what = "a key line does not end with ']'";
+    return false;
+  }
+  std::string_view inner = line.substr(1, line.size() - 2);
+  if (!inner.empty() && inner.front() == '-') {
+    fault.what = "key deletion lines are not supported";
+    return false;
+  }
+  path.clear();
+  std::size_t slash = inner.find('\\');
+  std::string_view root = inner.substr(0, slash);
+  if (!NamesEqual(root, kRootName)) {
+    fault.what = "a key outside HKEY_CURRENT_USER";
+    return false;
+  }
+  if (slash == std::string_view::npos) return true;
+  std::string_view rest = inner.substr(slash + 1);
+  if (rest.size() > kMaxKeyPathChars) {
+    fault.what = "a key path is too long";
+    return false;
+  }
+  while (true) {
+    std::size_t next = rest.find('\\');
+    std::string_view level = rest.substr(0, next);
+    if (!IsStorableKeyName(level)) {
+      fault.what = level.empty() ? "a key path has an empty level" : "a key name is too long";
+      return false;
+    }
+    path.emplace_back(level);
+    if (next == std::string_view::npos) return true;
+    rest.remove_prefix(next + 1);
+  }
+}
+
+// Parses one value line (with its continuation lines for hex data) into key.
+bool ParseValue(std::string_view line, LineReader& reader, Key& key, Fault& fault) {
+  std::string name;
+  std::size_t pos = 0;
+  if (line[0] == '@') {
+    pos = 1;
+  } else {
+    std::optional<std::string> quoted = ReadQuoted(line, pos, fault);
+    if (!quoted) return false;
+    name = std::move(*quoted);
+    if (!IsStorableValueName(name)) {
+      fault.what = "a value name is too long";
+      return false;
+    }
+  }
+  if (pos >= line.size() || line[pos] != '=') {
+    fault.what = "a value name is not followed by '='";
+    return false;
+  }
+  ++pos;
+  std::string_view data = line.substr(pos);
+
+  if (!data.empty() && data.front() == '"') {
+    std::size_t text_pos = 0;
+    std::optional<std::string> text = ReadQuoted(data, text_pos, fault);
+    if (!text) return false;
+    if (text_pos != data.size()) {
+      fault.what = "text after the closing quote of a value";
+      return false;
+    }
+    std::vector<std::uint8_t> bytes(text->begin(), text->end());
+    bytes.push_back(0);
+    key.SetValue(name, kTypeSz, std::move(bytes));
+    return true;
+  }
+
+  constexpr std::string_view kDword = "dword:";
+  if (data.starts_with(kDword)) {
+    std::optional<std::uint32_t> number = ParseHex32(data.substr(kDword.size()));
+    if (!number) {
+      fault.what = "a dword value is not 1 to 8 hex digits";
+      return false;
+    }
+    std::vector<std::uint8_t> bytes(4);
+    for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(*number >> (8 * i));
+    key.SetValue(name, kTypeDword, std::move(bytes));
+    return true;
+  }
+
+  std::uint32_t type = kTypeBinary;
+  if (data.starts_with("hex:")) {
+    data.remove_prefix(4);
+  } else if (data.starts_with("hex(")) {
+    std::size_t close = data.find("):");
+    std::optional<std::uint32_t> number =
+        close == std::string_view::npos ? std::nullopt : ParseHex32(data.substr(4, close - 4));
+    if (!number) {
+      fault.what = "a hex(type) prefix is malformed";
+      return false;
+    }
+    type = *number;
+    data.remove_prefix(close + 2);
+  } else {
+    fault.what = "a value's data is none of \"text\", dword: or hex:";
+    return false;
+  }
+
+  std::string list(data);
+  while (!list.empty() && list.back() == '\\') {
+    list.pop_back();
+    std::optional<std::string_view> next = reader.Next();
+    if (!next) {
+      fault.what = "hex data continues past the end of the file";
+      return false;
+    }
+    list += TrimBlanksLeft(*next);
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ParseHexList(list, bytes, fault)) return false;
+  key.SetValue(name, type, std::move(bytes));
+  return true;
+}
+
+std::string EscapeQuoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// Whether REG_SZ data can be written as "text" and read back byte for byte.
+bool IsPlainText(const Value& value) {
+  if (value.type != kTypeSz || value.data.empty() || value.data.back() != 0) return false;
+  auto body_end = value.data.end() - 1;
+  return std::none_of(value.data.begin(), body_end,
+                      [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
+}
+
+void WriteHexData(const Value& value, std::string& line, std::string& out) {
+  char prefix[24];
+  if (value.type == kTypeBinary) {
+    std::snprintf(prefix, sizeof prefix, "hex:");
+  } else {
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+  }
+  line += prefix;
+  out += line;
+  std::size_t column = line.size();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < value.data.size(); ++i) {
+    // Room for "xx," and the continuation backslash.
+    if (column + 4 > kHexLineWidth) {
+      out += "\\\n  ";
+      column = 2;
+    }
+    out += kDigits[value.data[i] >> 4];
+    out += kDigits[value.data[i] & 0xf];
+    column += 2;
+    if (i + 1 < value.data.size()) {
+      out += ',';
+      ++column;
+    }
+  }
+  out += '\n';
+}
+
+void WriteValueLine(const Value& value, std::string& out) {
+  std::string line = value.name.empty() ? std::string("@") : EscapeQuoted(value.name);
+  line += '=';
+  if (IsPlainText(value)) {
+    std::string text = EscapeQuoted(
+        std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
+    if (line.size() + text.size() <= kMaxLineBytes) {
+      out += line;
+      out += text;
+      out += '\n';
+      return;
+    }
+  }
+  if (value.type == kTypeDword && value.data.size() == 4) {
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < 4; ++i) number |= std::uint32_t{value.data[i]} << (8 * i);
+    char text[24];
+    std::snprintf(text, sizeof text, "dword:%08x\n", number);
+    out += line;
+    out += text;
+    return;
+  }
+  WriteHexData(value, line, out);
+}
+
+}  // namespace
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsStorableKeyName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxKeyNameChars &&
+         name.find('\\') == std::string_view::npos && !HasLineBreak(name);
+}
+
+bool IsStorableValueName(std::string_view name) {
+  return name.size() <= kMaxValueNameChars && !HasLineBreak(name);
+}
+
+const Value* Key::FindValue(std::string_view name) const {
+  for (const Value& value : values) {
+    if (NamesEqual(value.name, name)) return &value;
+  }
+  return nullptr;
+}
+
+Value* Key::FindValue(std::string_view name) {
+  return const_cast<Value*>(std::as_const(*this).FindValue(name));
+}
+
+void Key::SetValue(std::string_view name, std::uint32_t type, std::vector<std::uint8_t> data) {
+  if (Value* existing = FindValue(name)) {
+    existing->type = type;
+    existing->data = std::move(data);
+    return;
+  }
+  values.push_back(Value{std::string(name), type, std::move(data)});
+}
+
+bool Key::DeleteValue(std::string_view name) {
+  auto it = std::find_if(values.begin(), values.end(),
+                         [name](const Value& value) { return NamesEqual(value.name, name); });
+  if (it == values.end()) return false;
+  values.erase(it);
+  return true;
+}
+
+Hive::Hive() {
+  keys_.push_back(Key{});
+  index_.emplace(std::string(), 0);
+}
+
+const Key* Hive::Find(const std::vector<std::string>& path) const {
+  auto it = index_.find(FoldedPath(path));
+  return it == index_.end() ? nullptr : &keys_[it->second];
+}
+
+Key* Hive::Find(const std::vector<std::string>& path) {
+  return const_cast<Key*>(std::as_const(*this).Find(path));
+}
+
+Key& Hive::Ensure(const std::vector<std::string>& path) {
+  std::vector<std::string> prefix;
+  std::size_t found = 0;
+  for (const std::string& level : path) {
+    prefix.push_back(level);
+    std::string folded = FoldedPath(prefix);
+    auto it = index_.find(folded);
+    if (it != index_.end()) {
+      found = it->second;
+      prefix.back() = keys_[found].path.back();  // keep the stored case of existing levels
+      continue;
+    }
+    keys_.push_back(Key{prefix, {}});
+    found = keys_.size() - 1;
+    index_.emplace(std::move(folded), found);
+  }
+  return keys_[found];
+}
+
+const Key* Hive::Child(const std::vector<std::string>& parent, std::size_t index) const {
+  for (const Key& key : keys_) {
+    if (key.path.size() != parent.size() + 1) continue;
+    if (!std::equal(parent.begin(), parent.end(), key.path.begin(),
+                    [](const std::string& a, const std::string& b) { return NamesEqual(a, b); })) {
+      continue;
+    }
+    if (index == 0) return &key;
+    --index;
+  }
+  return nullptr;
+}
+
+ParseResult ParseRegistryText(std::string_view text) {
+  ParseResult result;
+  if (text.empty()) {
+    result.ok = true;
+    return result;
+  }
+
+  // Checks of the whole text first, so the line loop can rely on them.
+  auto fail = [&result](std::size_t line, std::string what) {
+    result.ok = false;
+    result.hive = Hive();
+    result.line = line;
+    result.error = std::move(what);
+    return result;
+  };
+  {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '\0') return fail(line, "a NUL byte in the text");
+      if (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
+        return fail(line, "a carriage return that does not end a line");
+      }
+      if (c == '\n') {
+        std::size_t length = i - line_start;
+        if (length > 0 && text[i - 1] == '\r') --length;
+        if (length > kMaxLineBytes) return fail(line, "a line is longer than 64 KiB");
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    if (text.back() != '\n') {
+      if (text.size() - line_start > kMaxLineBytes) {
+        return fail(line, "a line is longer than 64 KiB");
+      }
+      return fail(line, "the last line has no line end (the file was cut short)");
+    }
+  }
+
+  LineReader reader(text);
+  std::optional<std::string_view> first = reader.Next();
+  if (!first || *first != kHeader) return fail(1, "the first line is not REGEDIT4");
+
+  Key* current = nullptr;
+  std::vector<std::string> path;
+  Fault fault;
+  while (std::optional<std::string_view> line = reader.Next()) {
+    std::string_view content = TrimBlanksLeft(*line);
+    if (content.empty() || content.front() == ';') continue;
+    std::size_t number = reader.number();
+    switch ((*line)[0]) {
+      case '[':
+        if (!ParseSection(*line, path, fault)) return fail(number, fault.what);
+        current = &result.hive.Ensure(path);
+        break;
+      case '"':
+      case '@':
+        if (current == nullptr) return fail(number, "a value before the first key");
+        if (!ParseValue(*line, reader, *current, fault)) return fail(number, fault.what);
+        break;
+      default:
+        return fail(number, "a line that is neither a key, a value nor a comment");
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+std::string WriteRegistryText(const Hive& hive) {
+  std::string out(kHeader);
+  out += "\n\n";
+  for (const Key& key : hive.keys()) {
+    if (key.path.empty() && key.values.empty()) continue;
+    out += '[';
+    out += kRootName;
+    for (const std::string& level : key.path) {
+      out += '\\';
+      out += level;
+    }
+    out += "]\n";
+    for (const Value& value : key.values) WriteValueLine(value, out);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace halvick::regfile

@@ -1,0 +1,254 @@
+#include "platform/regfile/registry_file.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace halvick::regfile {
+
+namespace {
+
+bool IsRoot(RegKey key) { return key >= kHkeyClassesRoot && key <= kHkeyDynData; }
+
+std::string_view NameOrEmpty(const char* name) {
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+// Splits a sub-key path into its levels. A single trailing backslash is ignored, as Win32
+// does; a leading backslash or an empty level is a bad path name.
+RegResult SplitSubKey(const char* sub_key, std::vector<std::string>& levels) {
+  levels.clear();
+  std::string_view rest = NameOrEmpty(sub_key);
+  if (rest.empty()) return kRegSuccess;
+  if (rest.front() == '\\') return kRegBadPathname;
+  if (rest.back() == '\\') rest.remove_suffix(1);
+  while (true) {
+    std::size_t slash = rest.find('\\');
+    std::string_view level = rest.substr(0, slash);
+    if (level.empty()) return kRegBadPathname;
+    if (!IsStorableKeyName(level)) return kRegInvalidParameter;
+    levels.emplace_back(level);
+    if (slash == std::string_view::npos) return kRegSuccess;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
+std::size_t PathChars(const std::vector<std::string>& path) {
+  std::size_t chars = 0;
+  for (const std::string& level : path) chars += level.size() + 1;
+  return chars == 0 ? 0 : chars - 1;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultRegistryPath() {
+  std::filesystem::path base;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+      base = std::filesystem::path(found->pw_dir) / ".config";
+    } else {
+      base = ".config";  // no home at all: beneath the working folder
+    }
+  }
+  return base / "halvick-maze" / "user.reg";
+}
+
+RegistryFile::RegistryFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+RegResult RegistryFile::Resolve(RegKey key, Place& place) const {
+  place.path.clear();
+  if (key == kHkeyCurrentUser) {
+    place.in_file = true;
+    return kRegSuccess;
+  }
+  if (IsRoot(key)) {
+    place.in_file = false;
+    return kRegSuccess;
+  }
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kRegInvalidHandle;
+  place.in_file = true;
+  place.path = it->second;
+  return kRegSuccess;
+}
+
+RegKey RegistryFile::NewHandle(std::vector<std::string> path) {
+  // The lowest free small number, as the system hands out handles again after closing.
+  RegKey handle = 1;
+  while (handles_.contains(handle)) ++handle;
+  handles_.emplace(handle, std::move(path));
+  return handle;
+}
+
+RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* result, bool create) {
+  if (result == nullptr) return kRegInvalidParameter;
+  *result = 0;
+  Place base;
+  if (RegResult r = Resolve(key, base); r != kRegSuccess) return r;
+  std::vector<std::string> levels;
+  if (RegResult r = SplitSubKey(sub_key, levels); r != kRegSuccess) return r;
+
+  if (levels.empty() && IsRoot(key)) {
+    *result = key;  // a root opens as itself, and closing it does nothing
+    return kRegSuccess;
+  }
+  if (!base.in_file) return create ? kRegAccessDenied : kRegFileNotFound;
+
+  std::vector<std::string> full = base.path;
+  full.insert(full.end(), levels.begin(), levels.end());
+  if (PathChars(full) > kMaxKeyPathChars) return kRegInvalidParameter;
+
+  std::vector<std::string> stored;
+  if (!create) {
+    const Hive& hive = file_.Read();
+    if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
+    const Key* found = hive.Find(full);
+    if (found == nullptr) return kRegFileNotFound;
+    stored = found->path;
+  } else {
+    RegResult r = file_.Update([&](Hive& hive) {
+      if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
+      stored = hive.Ensure(full).path;
+      return kRegSuccess;
+    });
+    if (r != kRegSuccess) return r;
+  }
+  *result = NewHandle(std::move(stored));
+  return kRegSuccess;
+}
+
+RegResult RegistryFile::RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) {
+  return OpenOrCreate(key, sub_key, result, false);
+}
+
+RegResult RegistryFile::RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) {
+  return OpenOrCreate(key, sub_key, result, true);
+}
+
+RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* value_name,
+                                         std::uint32_t* reserved, std::uint32_t* type,
+                                         std::uint8_t* data, std::uint32_t* data_size) {
+  if (reserved != nullptr || (data != nullptr && data_size == nullptr)) {
+    return kRegInvalidParameter;
+  }
+  Place place;
+  if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
+  if (!place.in_file) return kRegFileNotFound;
+  const Key* found = file_.Read().Find(place.path);
+  if (found == nullptr) return kRegKeyDeleted;
+  const Value* value = found->FindValue(NameOrEmpty(value_name));
+  if (value == nullptr) return kRegFileNotFound;
+  if (value->data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
+  auto size = static_cast<std::uint32_t>(value->data.size());
+  if (type != nullptr) *type = value->type;
+  if (data != nullptr) {
+    if (*data_size < size) {
+      *data_size = size;
+      return kRegMoreData;
+    }
+    if (size > 0) std::memcpy(data, value->data.data(), size);
+  }
+  if (data_size != nullptr) *data_size = size;
+  return kRegSuccess;
+}
+
+RegResult RegistryFile::RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+                                       std::uint32_t type, const std::uint8_t* data,
+                                       std::uint32_t data_size) {
+  if (reserved != 0 || (data == nullptr && data_size != 0)) return kRegInvalidParameter;
+  Place place;
+  if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
+  if (!place.in_file) return kRegAccessDenied;
+  std::string_view name = NameOrEmpty(value_name);
+  if (!IsStorableValueName(name)) return kRegInvalidParameter;
+  std::vector<std::uint8_t> bytes(data, data + data_size);
+  return file_.Update([&](Hive& hive) {
+    Key* target = hive.Find(place.path);
+    if (target == nullptr) return kRegKeyDeleted;
+    target->SetValue(name, type, bytes);
+    return kRegSuccess;
+  });
+}
+
+RegResult RegistryFile::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
+                                      std::uint32_t* name_size, std::uint32_t* reserved,
+                                      std::uint32_t* type, std::uint8_t* data,
+                                      std::uint32_t* data_size) {
+  if (name == nullptr || name_size == nullptr || reserved != nullptr ||
+      (data != nullptr && data_size == nullptr)) {
+    return kRegInvalidParameter;
+  }
+  Place place;
+  if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
+  if (!place.in_file) return kRegNoMoreItems;
+  const Key* found = file_.Read().Find(place.path);
+  if (found == nullptr) return kRegKeyDeleted;
+  if (index >= found->values.size()) return kRegNoMoreItems;
+  const Value& value = found->values[index];
+  if (*name_size <= value.name.size()) return kRegMoreData;
+  if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
+  std::memcpy(name, value.name.c_str(), value.name.size() + 1);
+  *name_size = static_cast<std::uint32_t>(value.name.size());
+  if (type != nullptr) *type = value.type;
+  auto size = static_cast<std::uint32_t>(value.data.size());
+  if (data != nullptr) {
+    if (*data_size < size) {
+      *data_size = size;
+      return kRegMoreData;
+    }
+    if (size > 0) std::memcpy(data, value.data.data(), size);
+  }
+  if (data_size != nullptr) *data_size = size;
+  return kRegSuccess;
+}
+
+RegResult RegistryFile::RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
+                                    std::uint32_t name_size) {
+  if (name == nullptr) return kRegInvalidParameter;
+  Place place;
+  if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
+  if (!place.in_file) return kRegNoMoreItems;
+  const Hive& hive = file_.Read();
+  if (hive.Find(place.path) == nullptr) return kRegKeyDeleted;
+  const Key* child = hive.Child(place.path, index);
+  if (child == nullptr) return kRegNoMoreItems;
+  const std::string& leaf = child->path.back();
+  if (name_size <= leaf.size()) return kRegMoreData;
+  std::memcpy(name, leaf.c_str(), leaf.size() + 1);
+  return kRegSuccess;
+}
+
+RegResult RegistryFile::RegDeleteValueA(RegKey key, const char* value_name) {
+  Place place;
+  if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
+  if (!place.in_file) return kRegFileNotFound;
+  std::string_view name = NameOrEmpty(value_name);
+  return file_.Update([&](Hive& hive) {
+    Key* target = hive.Find(place.path);
+    if (target == nullptr) return kRegKeyDeleted;
+    return target->DeleteValue(name) ? kRegSuccess : kRegFileNotFound;
+  });
+}
+
+RegResult RegistryFile::RegCloseKey(RegKey key) {
+  if (IsRoot(key)) return kRegSuccess;
+  return handles_.erase(key) == 1 ? kRegSuccess : kRegInvalidHandle;
+}
+
+}  // namespace halvick::regfile

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/regfile/hive_file.h"
+#include "platform/registry_api.h"
+
+namespace halvick::regfile {
+
+// The user's registry file: $XDG_CONFIG_HOME (when set and absolute, else $HOME/.config)
+// + "/halvick-maze/user.reg".
+std::filesystem::path DefaultRegistryPath();
+
+// The registry functions over one registry file. HKEY_CURRENT_USER is the file; the other
+// predefined roots are empty stores that refuse changes (opening below them gives
+// kRegFileNotFound, creating or writing kRegAccessDenied). Every change is written through at
+// once, so several processes can share the file. Sub-key paths use backslashes between
+// levels; a single trailing backslash is ignored; a leading backslash or an empty level gives
+// kRegBadPathname; a level longer than 255 characters, a value name longer than 16383 or a
+// name holding CR or LF gives kRegInvalidParameter. Not thread-safe: one object per thread.
+class RegistryFile : public RegistryApi {
+ public:
+  // Nothing is read or created until the first call.
+  explicit RegistryFile(std::filesystem::path file);
+
+  RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) override;
+  RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) override;
+  RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+                             std::uint32_t* type, std::uint8_t* data,
+                             std::uint32_t* data_size) override;
+  RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+                           std::uint32_t type, const std::uint8_t* data,
+                           std::uint32_t data_size) override;
+  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* name_size,
+                          std::uint32_t* reserved, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* data_size) override;
+  RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
+                        std::uint32_t name_size) override;
+  RegResult RegDeleteValueA(RegKey key, const char* value_name) override;
+  RegResult RegCloseKey(RegKey key) override;
+
+ private:
+  // Where a handle points: an empty root other than HKEY_CURRENT_USER, or a key of the file.
+  struct Place {
+    bool in_file = false;
+    std::vector<std::string> path;  // levels below HKEY_CURRENT_USER
+  };
+
+  // The place of a root or open handle; kRegInvalidHandle otherwise.
+  RegResult Resolve(RegKey key, Place& place) const;
+  // Opens the key below key, creating missing levels when create.
+  RegResult OpenOrCreate(RegKey key, const char* sub_key, RegKey* result, bool create);
+  RegKey NewHandle(std::vector<std::string> path);
+
+  HiveFile file_;
+  std::map<RegKey, std::vector<std::string>> handles_;  // open handles -> key paths
+  RegKey next_handle_ = 1;
+};
+
+}  // namespace halvick::regfile

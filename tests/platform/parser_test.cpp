@@ -1,0 +1,138 @@
+#include "platform/regfile/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace halvick::test {
+namespace {
+
+using regfile::Hive;
+using regfile::Key;
+using regfile::ParseRegistryText;
+using regfile::ParseResult;
+using regfile::WriteRegistryText;
+
+const Key* SaverKey(const Hive& hive) {
+  return hive.Find({"Software", "Halvick", "MazeScreenSaver"});
+}
+
+TEST(RegfileParser, ReadsWhatRegeditWritesWithItsTolerances) {
+  const std::string text =
+      "REGEDIT4\r\n"
+      "\r\n"
+      "; a comment\r\n"
+      "   ; an indented comment\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Halvick\\MazeScreenSaver]   \r\n"
+      "\"WallColor\"=\"6316128\"\r\n"
+      "\t\r\n"
+      "@=\"default\"\r\n"
+      "\"Dword\"=dword:0000000A\r\n"
+      "\"Short\"=dword:1f\r\n"
+      "\"Blob\"=hex:00,01,\\\r\n"
+      "  02,03\r\n"
+      "\"Multi\"=hex(7):61,00,00\r\n"
+      "\"Empty\"=hex(0):\r\n"
+      "\"Esc\"=\"a\\\\b\\\"c\"\r\n";
+  ParseResult parsed = ParseRegistryText(text);
+  ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+  // The parents of the section exist as keys of their own, before it.
+  ASSERT_EQ(parsed.hive.keys().size(), 4u);
+  const Key* key = SaverKey(parsed.hive);
+  ASSERT_NE(key, nullptr);
+  std::vector<std::string> names;
+  for (const auto& value : key->values) names.push_back(value.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"WallColor", "", "Dword", "Short", "Blob", "Multi",
+                                             "Empty", "Esc"}));
+  EXPECT_EQ(key->FindValue("wallcolor")->data,
+            std::vector<std::uint8_t>({'6', '3', '1', '6', '1', '2', '8', 0}));
+  EXPECT_EQ(key->FindValue("Dword")->data, std::vector<std::uint8_t>({10, 0, 0, 0}));
+  EXPECT_EQ(key->FindValue("Short")->data, std::vector<std::uint8_t>({0x1f, 0, 0, 0}));
+  EXPECT_EQ(key->FindValue("Blob")->type, 3u);
+  EXPECT_EQ(key->FindValue("Blob")->data, std::vector<std::uint8_t>({0, 1, 2, 3}));
+  EXPECT_EQ(key->FindValue("Multi")->type, 7u);
+  EXPECT_TRUE(key->FindValue("Empty")->data.empty());
+  EXPECT_EQ(key->FindValue("Esc")->data, std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
+}
+
+TEST(RegfileParser, RefusesBrokenStructure) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t line;
+  };
+  const std::string header = "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n";
+  const std::vector<Case> cases = {
+      {"garbage", "this is not a registry file\n", 1},
+      {"other header", "Windows Registry Editor Version 5.00\n", 1},
+      {"no final line end", header + "\"V\"=dword:0000", 4},
+      {"cut in a string", header + "\"V\"=\"abc\n", 4},
+      {"cut in hex continuation", header + "\"V\"=hex:00,\\\n", 4},
+      {"value before a key", "REGEDIT4\n\"V\"=\"x\"\n", 2},
+      {"other root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n", 2},
+      {"key deletion", "REGEDIT4\n[-HKEY_CURRENT_USER\\A]\n", 2},
+      {"empty level", "REGEDIT4\n[HKEY_CURRENT_USER\\A\\\\B]\n", 2},
+      {"trailing backslash", "REGEDIT4\n[HKEY_CURRENT_USER\\A\\]\n", 2},
+      {"unclosed section", "REGEDIT4\n[HKEY_CURRENT_USER\\A\n", 2},
+      {"long key name", "REGEDIT4\n[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n", 2},
+      {"no equals", header + "\"V\" \"x\"\n", 4},
+      {"text after string", header + "\"V\"=\"x\" y\n", 4},
+      {"unknown escape", header + "\"V\"=\"a\\nb\"\n", 4},
+      {"value deletion", header + "\"V\"=-\n", 4},
+      {"dword too long", header + "\"V\"=dword:000000001\n", 4},
+      {"dword not hex", header + "\"V\"=dword:0000000g\n", 4},
+      {"one-digit byte", header + "\"V\"=hex:0,01\n", 4},
+      {"trailing comma", header + "\"V\"=hex:00,\n", 4},
+      {"spaces in hex", header + "\"V\"=hex:00, 01\n", 4},
+      {"bad hex type", header + "\"V\"=hex(x):00\n", 4},
+      {"indented value", header + "  \"V\"=\"x\"\n", 4},
+      {"stray carriage return", header + "\"V\"=\"a\rb\"\n", 4},
+      {"NUL byte", header + std::string("\"V\"=\"a\0b\"\n", 10), 4},
+      {"line of 100 kB", header + "\"V\"=\"" + std::string(100000, 'x') + "\"\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParseResult parsed = ParseRegistryText(c.text);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_EQ(parsed.line, c.line) << parsed.error;
+    EXPECT_FALSE(parsed.error.empty());
+    EXPECT_EQ(parsed.hive.keys().size(), 1u);
+  }
+}
+
+TEST(RegfileParser, WriterWrapsHexAndRoundTripsAwkwardData) {
+  Hive hive;
+  Key& key = hive.Ensure({"Software", "Halvick", "MazeScreenSaver"});
+  std::vector<std::uint8_t> blob(300);
+  for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i);
+  key.SetValue("Blob", 3, blob);
+  key.SetValue(std::string(100, 'N'), 0x20, blob);  // name longer than a hex line
+  key.SetValue("Long text", 1, std::vector<std::uint8_t>(70000, 'x'));
+  std::vector<std::uint8_t> long_sz(70000, 'y');
+  long_sz.push_back(0);
+  key.SetValue("Long string", 1, long_sz);
+  key.SetValue("Quote \" and \\", 1, {'\\', '"', 0});
+  hive.Ensure({"Empty"});
+
+  std::string text = WriteRegistryText(hive);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line(text.data() + start, end - start);
+    if (line.find("=hex") != std::string_view::npos || line.starts_with("  ")) {
+      if (!line.starts_with("\"NNNN")) {
+        EXPECT_LE(line.size(), 80u) << line;
+      }
+    }
+    EXPECT_LE(line.size(), regfile::kMaxLineBytes);
+    start = end + 1;
+  }
+  ParseResult parsed = ParseRegistryText(text);
+  ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+  EXPECT_TRUE(parsed.hive == hive);
+  EXPECT_EQ(WriteRegistryText(parsed.hive), text);
+}
+
+}  // namespace
+}  // namespace halvick::test

@@ -1,0 +1,93 @@
+#include "regfile_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace halvick::test {
+
+TempFolder::TempFolder() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                      ("halvick-regfile-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(counter++) + "-" + std::to_string(seed()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot make a temporary folder";
+}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  // Tests may leave folders without permissions; give them back before removing.
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+  }
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::vector<std::uint8_t> SzBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes = Bytes(text);
+  bytes.push_back(0);
+  return bytes;
+}
+
+RegResult SetValue(RegistryApi& registry, RegKey key, const char* name, std::uint32_t type,
+                   const std::vector<std::uint8_t>& data) {
+  return registry.RegSetValueExA(key, name, 0, type, data.data(),
+                                 static_cast<std::uint32_t>(data.size()));
+}
+
+RegResult GetValue(RegistryApi& registry, RegKey key, const char* name, std::uint32_t& type,
+                   std::vector<std::uint8_t>& data) {
+  std::uint32_t size = 0;
+  RegResult result = registry.RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+  if (result != kRegSuccess) return result;
+  data.assign(size, 0);
+  result = registry.RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
+  data.resize(size);
+  return result;
+}
+
+}  // namespace halvick::test

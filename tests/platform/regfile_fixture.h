@@ -1,0 +1,53 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry_api.h"
+
+namespace halvick::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+
+std::vector<std::uint8_t> Bytes(std::string_view text);
+// The REG_SZ form of text: its bytes and a NUL.
+std::vector<std::uint8_t> SzBytes(std::string_view text);
+
+RegResult SetValue(RegistryApi& registry, RegKey key, const char* name, std::uint32_t type,
+                   const std::vector<std::uint8_t>& data);
+// Reads a whole value; the result code, and type and data when it succeeds.
+RegResult GetValue(RegistryApi& registry, RegKey key, const char* name, std::uint32_t& type,
+                   std::vector<std::uint8_t>& data);
+
+// A registry file in a fresh folder: file() is "<temp>/halvick-maze/user.reg".
+class RegFileTest : public ::testing::Test {
+ protected:
+  const std::filesystem::path& folder() const { return temp_.path(); }
+  std::filesystem::path file() const { return temp_.path() / "halvick-maze" / "user.reg"; }
+
+ private:
+  TempFolder temp_;
+};
+
+}  // namespace halvick::test
