@@ -57,7 +57,6 @@ class RegistryFile : public RegistryApi {
 
   HiveFile file_;
   std::map<RegKey, std::vector<std::string>> handles_;  // open handles -> key paths
-  RegKey next_handle_ = 1;
 };
 
 }  // namespace halvick::regfile
