@@ -1,0 +1,307 @@
+#include "settings/persistence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "maze/maze.h"
+#include "registry_test_support.h"
+#include "settings/runtime_error.h"
+#include "test_binding.h"
+
+namespace halvick::test {
+namespace {
+
+const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
+const std::string kTitle = "Halvick Maze Screen Saver";
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+void ExpectSameSettings(const Settings& got, const Settings& want) {
+  EXPECT_EQ(got.RandomColors, want.RandomColors);
+  EXPECT_EQ(got.BackgroundColor, want.BackgroundColor);
+  EXPECT_EQ(got.WallColor, want.WallColor);
+  EXPECT_EQ(got.AheadColor, want.AheadColor);
+  EXPECT_EQ(got.BacktrackColor, want.BacktrackColor);
+  EXPECT_EQ(got.MinHallWidth, want.MinHallWidth);
+  EXPECT_EQ(got.MaxHallWidth, want.MaxHallWidth);
+  EXPECT_EQ(got.SolutionDelay, want.SolutionDelay);
+  EXPECT_EQ(got.ImageCount, want.ImageCount);
+  EXPECT_EQ(got.ImageFiles, want.ImageFiles);
+}
+
+class Persistence : public RegistryFileTest {
+ protected:
+  void Init() { InitSettings(maze, registry, system); }
+  void StoreAll(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, text] : values) StoreText(file, kHkeyCurrentUser, kKey, name, text);
+  }
+  std::vector<RawValue> Stored() { return ReadValues(file, kHkeyCurrentUser, kKey); }
+
+  ScriptedUniform random;
+  CountingYielder yielder;
+  Maze maze{random, yielder};
+};
+
+TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndCreatesTheKeyEmpty) {
+  maze.settings.WallColor = 1;
+  maze.settings.ImageCount = 3;
+  maze.Phase = 4;
+  maze.ImageCol = 5;
+  maze.StackTop = 9;
+  Init();
+  ExpectSameSettings(maze.settings, Settings{});
+  EXPECT_EQ(maze.Phase, 1);
+  EXPECT_EQ(maze.ImageCol, -1);
+  EXPECT_EQ(maze.StackTop, 0);
+  EXPECT_EQ(random.RandomizeCalls(), 1);
+
+  RegKey key = 0;
+  ASSERT_EQ(file.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
+  file.RegCloseKey(key);
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(registry.OpenHandles, 0);
+}
+
+TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
+  StoreAll({{"Image0", "a.bmp"}, {"Image99", "b.bmp"}, {"Image100", "kept.bmp"}});
+  EXPECT_TRUE(SaveSettings(Settings{}, registry, system));
+  EXPECT_EQ(Stored(), (std::vector<RawValue>{
+                          {"Image100", kRegSz, Sz("kept.bmp")},  // never deleted
+                          {"RandomColors", kRegSz, Sz("True")},
+                          {"BackgroundColor", kRegSz, Sz("4194304")},
+                          {"WallColor", kRegSz, Sz("6316128")},
+                          {"AheadColor", kRegSz, Sz("24576")},
+                          {"BacktrackColor", kRegSz, Sz("128")},
+                          {"MinHallWidth", kRegSz, Sz("6")},
+                          {"SolutionDelay", kRegSz, Sz("150")},
+                          {"MaxHallWidth", kRegSz, Sz("30")},
+                      }));
+  EXPECT_TRUE(system.Messages.empty());
+  EXPECT_EQ(registry.OpenHandles, 0);
+}
+
+TEST_F(Persistence, AShorterListLeavesNoStaleEntries) {
+  Settings s;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AddImageFile(s, "/p/" + std::to_string(i) + ".bmp"));
+  ASSERT_TRUE(SaveSettings(s, registry, system));
+  s.ImageCount = 3;
+  ASSERT_TRUE(SaveSettings(s, registry, system));
+
+  std::vector<std::string> images;
+  for (const RawValue& v : Stored()) {
+    if (v.Name.starts_with("Image"))
+      images.push_back(v.Name + "=" + v.Data.substr(0, v.Data.size() - 1));
+  }
+  EXPECT_EQ(images,
+            (std::vector<std::string>{"Image0=/p/0.bmp", "Image1=/p/1.bmp", "Image2=/p/2.bmp"}));
+}
+
+TEST_F(Persistence, SavedSettingsLoadBack) {
+  Settings s;
+  s.RandomColors = false;
+  s.BackgroundColor = -1;
+  s.WallColor = 0xFFFFFF;
+  s.AheadColor = 0;
+  s.BacktrackColor = INT32_MIN;
+  s.MinHallWidth = -32768;
+  s.MaxHallWidth = 32767;
+  s.SolutionDelay = -7;
+  AddImageFile(s, "");
+  AddImageFile(s, "C:\\Pictures\\My maze.bmp");
+  ASSERT_TRUE(SaveSettings(s, registry, system));
+  Init();
+  ExpectSameSettings(maze.settings, s);
+  Init();  // a second start in the same run gives the same list, not a doubled one
+  ExpectSameSettings(maze.settings, s);
+}
+
+struct LoadCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> stored;
+  std::function<void(Settings&)> expect;  // applied to the defaults
+};
+
+TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
+  const LoadCase cases[] = {
+      {"True only in that spelling",
+       {{"RandomColors", "False"}},
+       [](Settings& s) { s.RandomColors = false; }},
+      {"lower-case true", {{"RandomColors", "true"}}, [](Settings& s) { s.RandomColors = false; }},
+      {"one", {{"RandomColors", "1"}}, [](Settings& s) { s.RandomColors = false; }},
+      {"names compare with their case", {{"wallcolor", "1"}, {"MINHALLWIDTH", "9"}}, nullptr},
+      {"Image prefix with anything after it",
+       {{"ImageX", "x.bmp"}, {"Image007", "7.bmp"}, {"image1", "no.bmp"}, {"Image", ""}},
+       [](Settings& s) {
+         s.ImageFiles[0] = "x.bmp";
+         s.ImageFiles[1] = "7.bmp";
+         s.ImageFiles[2] = "";
+         s.ImageCount = 3;
+       }},
+      {"fractions round half to even",
+       {{"MinHallWidth", "6.5"}, {"MaxHallWidth", "7.5"}, {"SolutionDelay", "2.5"}},
+       [](Settings& s) {
+         s.MinHallWidth = 6;
+         s.MaxHallWidth = 8;
+         s.SolutionDelay = 2;
+       }},
+      {"bounds inverted stay so",
+       {{"MinHallWidth", "20"}, {"MaxHallWidth", "10"}},
+       [](Settings& s) {
+         s.MinHallWidth = 20;
+         s.MaxHallWidth = 10;
+       }},
+      {"any 32-bit colour",
+       {{"BackgroundColor", "-1"}, {"WallColor", "2147483647"}, {"AheadColor", " 5 "}},
+       [](Settings& s) {
+         s.BackgroundColor = -1;
+         s.WallColor = INT32_MAX;
+         s.AheadColor = 5;
+       }},
+      {"texts that do not convert keep the defaults",
+       {{"WallColor", "grey"},
+        {"BackgroundColor", "2147483648"},
+        {"MinHallWidth", "40000"},
+        {"MaxHallWidth", ""},
+        {"SolutionDelay", "1e3"},
+        {"BacktrackColor", "&H80"}},
+       nullptr},
+      {"the delay is held as a 16-bit number", {{"SolutionDelay", "40000"}}, nullptr},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder fresh;
+    regfile::RegistryFile store(fresh.Path() / "registry.reg");
+    for (const auto& [name, text] : c.stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
+    InitSettings(maze, store, system);
+    Settings want;
+    if (c.expect) c.expect(want);
+    ExpectSameSettings(maze.settings, want);
+  }
+}
+
+TEST_F(Persistence, AtMostOneHundredPicturesLoadInEnumerationOrder) {
+  Settings want;
+  for (int i = 0; i < 101; ++i) {
+    const std::string path = "/pictures/" + std::to_string(i) + ".bmp";
+    StoreText(file, kHkeyCurrentUser, kKey, "Image" + std::to_string(100 - i), path);
+    if (i < 100) {
+      ASSERT_TRUE(AddImageFile(want, path));
+    }
+  }
+  Init();
+  EXPECT_EQ(maze.settings.ImageCount, 100);
+  ExpectSameSettings(maze.settings, want);
+}
+
+TEST_F(Persistence, LongPicturePathsDoNotHideTheValuesAfterThem) {
+  const std::string path300 = "/p/" + std::string(297, 'a');
+  const std::string path5000 = "/p/" + std::string(4997, 'b');
+  StoreAll({{"Image0", path300},
+            {"WallColor", "1"},
+            {"Image1", path5000},
+            {"MinHallWidth", "8"},
+            {"Image2", "short.bmp"},
+            {"RandomColors", "False"}});
+  Init();
+  Settings want;
+  want.WallColor = 1;
+  want.MinHallWidth = 8;
+  want.RandomColors = false;
+  want.ImageFiles[0] = path300;
+  want.ImageFiles[1] = path5000;
+  want.ImageFiles[2] = "short.bmp";
+  want.ImageCount = 3;
+  ExpectSameSettings(maze.settings, want);
+}
+
+TEST_F(Persistence, TheListHoldsOneHundredPicturesAndSavesNoMore) {
+  Settings s;
+  for (int i = 0; i < Settings::kMaxImages; ++i) {
+    ASSERT_TRUE(AddImageFile(s, std::to_string(i) + ".bmp"));
+  }
+  EXPECT_FALSE(AddImageFile(s, "extra.bmp"));
+  EXPECT_EQ(s.ImageCount, 100);
+  EXPECT_EQ(s.ImageFiles[100], "");
+
+  // A count beyond the list (the record has two spare slots) still saves 100 entries.
+  s.ImageFiles[100] = "spare100.bmp";
+  s.ImageFiles[101] = "spare101.bmp";
+  s.ImageCount = Settings::kImageSlots;
+  ASSERT_TRUE(SaveSettings(s, registry, system));
+  const auto stored = Stored();
+  EXPECT_EQ(stored.size(), 8u + 100u);
+  EXPECT_EQ(stored.back().Name, "Image99");
+  Init();
+  EXPECT_EQ(maze.settings.ImageCount, 100);
+  EXPECT_EQ(maze.settings.ImageFiles[99], "99.bmp");
+}
+
+TEST_F(Persistence, ARefusedSaveStopsAndShowsWhy) {
+  std::ofstream(folder.Path() / "blocked") << "not a folder";
+  regfile::RegistryFile blocked(folder.Path() / "blocked" / "registry.reg");
+  EXPECT_FALSE(SaveSettings(Settings{}, blocked, system));
+  EXPECT_EQ(system.Messages,
+            (std::vector<MessageBox>{
+                {"Failed to set registry value Key: '-2147483647',Section: "
+                 "'Software\\Halvick\\MazeScreenSaver',Key: 'RandomColors' to value: 'True'",
+                 kTitle}}));
+}
+
+TEST_F(Persistence, ASaveStopsAtTheFirstFailureAndKeepsWhatWasWritten) {
+  StoreAll({{"Image4", "stale.bmp"}});
+  registry.OnSet = [](const char* name) -> std::optional<RegResult> {
+    if (std::string(name) == "AheadColor") return kRegWriteFault;
+    return std::nullopt;
+  };
+  Settings s;
+  s.WallColor = 77;
+  EXPECT_FALSE(SaveSettings(s, registry, system));
+  EXPECT_EQ(Stored(), (std::vector<RawValue>{{"Image4", kRegSz, Sz("stale.bmp")},
+                                             {"RandomColors", kRegSz, Sz("True")},
+                                             {"BackgroundColor", kRegSz, Sz("4194304")},
+                                             {"WallColor", kRegSz, Sz("77")}}));
+  EXPECT_EQ(system.Messages,
+            (std::vector<MessageBox>{
+                {"Failed to set registry value Key: '-2147483647',Section: "
+                 "'Software\\Halvick\\MazeScreenSaver',Key: 'AheadColor' to value: '24576'",
+                 kTitle}}));
+  EXPECT_EQ(registry.OpenHandles, 0);
+}
+
+TEST_F(Persistence, AFaultInTheWriteShowsTheFaultBoxThenTheFailure) {
+  registry.OnSet = [](const char*) -> std::optional<RegResult> { throw std::bad_alloc(); };
+  EXPECT_FALSE(SaveSettings(Settings{}, registry, system));
+  EXPECT_EQ(system.Messages,
+            (std::vector<MessageBox>{
+                {"ERROR # 7 : Out of memory\rPlease exit and try again.", kTitle},
+                {"Failed to set registry value Key: '-2147483647',Section: "
+                 "'Software\\Halvick\\MazeScreenSaver',Key: 'RandomColors' to value: 'True'",
+                 kTitle}}));
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(registry.OpenHandles, 0);
+}
+
+TEST_F(Persistence, AStaleEntryThatCannotBeDeletedFailsTheSave) {
+  StoreAll({{"Image2", "stale.bmp"}});
+  registry.OnDelete = [](const char* name) -> std::optional<RegResult> {
+    if (std::string(name) == "Image2") return kRegAccessDenied;
+    return std::nullopt;
+  };
+  Settings s;
+  AddImageFile(s, "a.bmp");
+  EXPECT_FALSE(SaveSettings(s, registry, system));
+  EXPECT_EQ(system.Messages,
+            (std::vector<MessageBox>{{"Failed to delete registry value Key: '-2147483647',Section: "
+                                      "'Software\\Halvick\\MazeScreenSaver',Key: 'Image2'",
+                                      kTitle}}));
+}
+
+}  // namespace
+}  // namespace halvick::test

@@ -1,0 +1,208 @@
+#pragma once
+
+// Helpers for the tests that run against the real registry file in a fresh temporary folder:
+// the folder itself, a System that records its message boxes, a registry wrapper that counts
+// calls and open handles and can be told to fail one kind of call, and a raw reader of a
+// key's values.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/regfile/registry_file.h"
+#include "platform/registry_api.h"
+#include "platform/system.h"
+
+namespace halvick::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+      path_ =
+          std::filesystem::temp_directory_path() / ("halvick-registry-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) break;
+    }
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct MessageBox {
+  std::string Text;
+  std::string Caption;
+  bool operator==(const MessageBox&) const = default;
+};
+
+// Records every message box instead of showing it; reports the NT family unless told to
+// fail.
+class RecordingSystem : public System {
+ public:
+  bool GetVersionExA(OsVersionInfo& info) override {
+    if (FailVersion) return false;
+    info.PlatformId = Platform;
+    return true;
+  }
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    Messages.push_back({text, caption});
+  }
+  std::string ProgramName() const override { return "HalvickMaze"; }
+
+  std::vector<MessageBox> Messages;
+  std::uint32_t Platform = 2;
+  bool FailVersion = false;
+};
+
+// Passes every call to the real registry, counting calls and the handles left open. A hook
+// set for a call runs instead of it when it answers a result (it may also throw).
+class CountingRegistry : public RegistryApi {
+ public:
+  explicit CountingRegistry(RegistryApi& inner) : inner_(inner) {}
+
+  RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) override {
+    ++Calls;
+    return Opened(inner_.RegOpenKeyA(key, sub_key, result), result);
+  }
+  RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) override {
+    ++Calls;
+    return Opened(inner_.RegCreateKeyA(key, sub_key, result), result);
+  }
+  RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+                             std::uint32_t* type, std::uint8_t* data,
+                             std::uint32_t* data_size) override {
+    ++Calls;
+    return inner_.RegQueryValueExA(key, value_name, reserved, type, data, data_size);
+  }
+  RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+                           std::uint32_t type, const std::uint8_t* data,
+                           std::uint32_t data_size) override {
+    ++Calls;
+    if (OnSet) {
+      if (const auto result = OnSet(value_name)) return *result;
+    }
+    return inner_.RegSetValueExA(key, value_name, reserved, type, data, data_size);
+  }
+  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* name_size,
+                          std::uint32_t* reserved, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* data_size) override {
+    ++Calls;
+    return inner_.RegEnumValueA(key, index, name, name_size, reserved, type, data, data_size);
+  }
+  RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
+                        std::uint32_t name_size) override {
+    ++Calls;
+    return inner_.RegEnumKeyA(key, index, name, name_size);
+  }
+  RegResult RegDeleteValueA(RegKey key, const char* value_name) override {
+    ++Calls;
+    if (OnDelete) {
+      if (const auto result = OnDelete(value_name)) return *result;
+    }
+    return inner_.RegDeleteValueA(key, value_name);
+  }
+  RegResult RegCloseKey(RegKey key) override {
+    ++Calls;
+    if (!IsRoot(key)) --OpenHandles;
+    return inner_.RegCloseKey(key);
+  }
+
+  int Calls = 0;
+  int OpenHandles = 0;  // handles opened or created and not yet closed (roots not counted)
+  std::function<std::optional<RegResult>(const char* value_name)> OnSet;
+  std::function<std::optional<RegResult>(const char* value_name)> OnDelete;
+
+ private:
+  static bool IsRoot(RegKey key) { return key >= kHkeyClassesRoot && key <= kHkeyDynData; }
+  RegResult Opened(RegResult result, const RegKey* handle) {
+    if (result == kRegSuccess && !IsRoot(*handle)) ++OpenHandles;
+    return result;
+  }
+
+  RegistryApi& inner_;
+};
+
+// One value as the registry reports it.
+struct RawValue {
+  std::string Name;
+  std::uint32_t Type = kRegNone;
+  std::string Data;  // every byte, a string's NUL included
+  bool operator==(const RawValue&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RawValue& v) {
+  return out << v.Name << " type " << v.Type << " data '" << v.Data << "' (" << v.Data.size()
+             << " bytes)";
+}
+
+// Every value of the key, in enumeration order, read with buffers large enough for anything
+// the tests store.
+inline std::vector<RawValue> ReadValues(RegistryApi& registry, RegKey root,
+                                        const std::string& path) {
+  std::vector<RawValue> values;
+  RegKey key = 0;
+  if (registry.RegOpenKeyA(root, path.c_str(), &key) != kRegSuccess) return values;
+  std::vector<char> name(16384);
+  std::vector<std::uint8_t> data(1 << 16);
+  for (std::uint32_t index = 0;; ++index) {
+    auto nameSize = static_cast<std::uint32_t>(name.size());
+    auto dataSize = static_cast<std::uint32_t>(data.size());
+    std::uint32_t type = kRegNone;
+    if (registry.RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
+                               &dataSize) != kRegSuccess) {
+      break;
+    }
+    values.push_back({std::string(name.data(), nameSize), type,
+                      std::string(reinterpret_cast<const char*>(data.data()), dataSize)});
+  }
+  registry.RegCloseKey(key);
+  return values;
+}
+
+// Writes raw bytes of a type under the key, creating it.
+inline void Store(RegistryApi& registry, RegKey root, const std::string& path,
+                  const std::string& name, std::uint32_t type, const std::string& bytes) {
+  RegKey key = 0;
+  ASSERT_EQ(registry.RegCreateKeyA(root, path.c_str(), &key), kRegSuccess);
+  ASSERT_EQ(registry.RegSetValueExA(key, name.c_str(), 0, type,
+                                    reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    static_cast<std::uint32_t>(bytes.size())),
+            kRegSuccess)
+      << name;
+  registry.RegCloseKey(key);
+}
+
+// A string value: the text and its NUL.
+inline void StoreText(RegistryApi& registry, RegKey root, const std::string& path,
+                      const std::string& name, const std::string& text) {
+  Store(registry, root, path, name, kRegSz, std::string(text) + '\0');
+}
+
+// The real registry file in a fresh folder, seen through a counting wrapper, and a System
+// that records its message boxes.
+class RegistryFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  regfile::RegistryFile file{folder.Path() / "registry.reg"};
+  CountingRegistry registry{file};
+  RecordingSystem system;
+};
+
+}  // namespace halvick::test
