@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the registry file parser. Whatever parses must write back to a
+// text that parses to the same hive, and writing that hive again must give the same text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/regfile/parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using halvick::regfile::ParseRegistryText;
+  using halvick::regfile::WriteRegistryText;
+
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  halvick::regfile::ParseResult parsed = ParseRegistryText(text);
+  if (!parsed.ok) {
+    if (parsed.line == 0 || parsed.error.empty()) std::abort();  // a fault names its place
+    return 0;
+  }
+  std::string written = WriteRegistryText(parsed.hive);
+  halvick::regfile::ParseResult again = ParseRegistryText(written);
+  if (!again.ok || !(again.hive == parsed.hive)) std::abort();
+  if (WriteRegistryText(again.hive) != written) std::abort();
+  return 0;
+}
