@@ -1,16 +1,16 @@
 #include "reference_carver.h"
 
-#include <cmath>
 #include <type_traits>
 
 namespace halvick::bench {
 
 namespace {
 
-// The engine's RandomBelow for n >= 1: floor(u * n) in double precision, never n.
+// The engine's RandomBelow for n >= 1: floor(u * n) in double precision, never n. The
+// product is never negative, so truncation is the floor.
 inline std::int32_t RandomBelowPositive(RandomSource& random, std::int32_t n) {
   const double u = random.NextUniform();
-  auto r = static_cast<std::int32_t>(std::floor(u * static_cast<double>(n)));
+  auto r = static_cast<std::int32_t>(u * static_cast<double>(n));
   if (r == n) r = n - 1;
   return r;
 }
