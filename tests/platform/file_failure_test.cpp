@@ -1,0 +1,306 @@
+// The registry file on disk: modes, writes that change nothing, and files that cannot be used.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/regfile/registry_file.h"
+#include "regfile_fixture.h"
+
+namespace halvick::test {
+namespace {
+
+using regfile::RegistryFile;
+
+constexpr const char* kSaverKey = "Software\\Halvick\\MazeScreenSaver";
+
+const std::string kValidText =
+    "REGEDIT4\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Halvick\\MazeScreenSaver]\n"
+    "\"RandomColors\"=\"False\"\n"
+    "\"WallColor\"=\"6316128\"\n"
+    "\n";
+
+struct stat StatOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+int CountLines(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+using FileOnDiskTest = RegFileTest;
+
+TEST_F(FileOnDiskTest, FileLockAndFolderAreTheUsersAlone) {
+  RegistryFile registry(file());
+  RegKey key = 0;
+  // Reading a missing file creates nothing.
+  EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(file().parent_path()));
+
+  ASSERT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+  EXPECT_EQ(StatOf(file()).st_mode & 07777, 0600u);
+  EXPECT_EQ(StatOf(file().string() + ".lock").st_mode & 07777, 0600u);
+  EXPECT_EQ(StatOf(file().parent_path()).st_mode & 07777, 0700u);
+  EXPECT_EQ(FolderEntries(file().parent_path()),
+            (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+}
+
+TEST_F(FileOnDiskTest, ChangesThatChangeNothingDoNotRewrite) {
+  RegistryFile registry(file());
+  RegKey key = 0;
+  ASSERT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+  ASSERT_EQ(SetValue(registry, key, "WallColor", kRegSz, SzBytes("6316128")), kRegSuccess);
+  struct stat before = StatOf(file());
+
+  RegKey again = 0;
+  EXPECT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, "software\\halvick", &again), kRegSuccess);
+  EXPECT_EQ(SetValue(registry, key, "WallColor", kRegSz, SzBytes("6316128")), kRegSuccess);
+  EXPECT_EQ(registry.RegDeleteValueA(key, "Image7"), kRegFileNotFound);
+
+  struct stat after = StatOf(file());
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(FileOnDiskTest, ObjectsSharingTheFileSeeEachOthersChanges) {
+  RegistryFile first(file());
+  RegistryFile second(file());
+  RegKey a = 0;
+  RegKey b = 0;
+  ASSERT_EQ(first.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &a), kRegSuccess);
+  ASSERT_EQ(second.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &b), kRegSuccess);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(round), 0, 0, 0};
+    RegistryApi& writer = round % 2 == 0 ? static_cast<RegistryApi&>(first) : second;
+    RegistryApi& reader = round % 2 == 0 ? static_cast<RegistryApi&>(second) : first;
+    ASSERT_EQ(SetValue(writer, round % 2 == 0 ? a : b, "Round", kRegDword, data), kRegSuccess);
+    // Every round also adds a value of its own: neither object may drop the other's.
+    ASSERT_EQ(SetValue(writer, round % 2 == 0 ? a : b, ("V" + std::to_string(round)).c_str(),
+                       kRegDword, data),
+              kRegSuccess);
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> seen;
+    ASSERT_EQ(GetValue(reader, round % 2 == 0 ? b : a, "Round", type, seen), kRegSuccess);
+    EXPECT_EQ(seen, data);
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> seen;
+    EXPECT_EQ(GetValue(first, a, ("V" + std::to_string(round)).c_str(), type, seen), kRegSuccess)
+        << round;
+  }
+}
+
+// Files that do not parse are set aside whole, reported once, and the store starts empty.
+TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideAndReportedOnce) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"garbage", std::string("\x7f"
+                              "ELF\x02\x01\x01\0\0\0 not a registry file",
+                              30)},
+      {"cut in the middle of a line", kValidText.substr(0, kValidText.find("6316128") + 3)},
+      {"a line of 100 kB", kValidText + "\"Image0\"=\"" + std::string(100000, 'p') + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    std::filesystem::path path = temp.path() / "halvick-maze" / "user.reg";
+    WriteFileBytes(path, c.bytes);
+
+    RegistryFile registry(path);
+    testing::internal::CaptureStderr();
+    RegKey key = 0;
+    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+    ASSERT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+    ASSERT_EQ(SetValue(registry, key, "WallColor", kRegSz, SzBytes("1")), kRegSuccess);
+    std::string message = testing::internal::GetCapturedStderr();
+
+    std::vector<std::string> entries = FolderEntries(path.parent_path());
+    ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
+    EXPECT_EQ(entries[0], "user.reg");
+    EXPECT_TRUE(entries[1].starts_with("user.reg.corrupt-")) << entries[1];
+    EXPECT_EQ(entries[1].size(), std::string("user.reg.corrupt-20240101-120000").size());
+    EXPECT_EQ(entries[2], "user.reg.lock");
+    EXPECT_EQ(ReadFileBytes(path.parent_path() / entries[1]), c.bytes);
+
+    EXPECT_EQ(CountLines(message), 1) << message;
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("kept as \"" + (path.parent_path() / entries[1]).string() + "\""),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("default settings are used"), std::string::npos) << message;
+
+    // The fresh file holds only what was written since, and reads without a message.
+    EXPECT_EQ(ReadFileBytes(path),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Halvick]\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Halvick\\MazeScreenSaver]\n\"WallColor\"=\"1\"\n\n");
+    testing::internal::CaptureStderr();
+    RegistryFile later(path);
+    EXPECT_EQ(later.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+TEST_F(FileOnDiskTest, EachUnparseableFileGetsANameOfItsOwn) {
+  std::vector<std::string> contents = {"first garbage\n", "second garbage\n", "third\n"};
+  for (const std::string& bytes : contents) {
+    WriteFileBytes(file(), bytes);
+    RegistryFile registry(file());
+    testing::internal::CaptureStderr();
+    RegKey key = 0;
+    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+    testing::internal::GetCapturedStderr();
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : FolderEntries(file().parent_path())) {
+    if (name.starts_with("user.reg.corrupt-")) {
+      kept.push_back(ReadFileBytes(file().parent_path() / name));
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(kept, contents);
+}
+
+TEST_F(FileOnDiskTest, AnEmptyFileIsAnEmptyStoreWithoutAMessage) {
+  WriteFileBytes(file(), "");
+  RegistryFile registry(file());
+  testing::internal::CaptureStderr();
+  RegKey key = 0;
+  EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(FileOnDiskTest, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
+  std::filesystem::create_directories(file());
+  WriteFileBytes(file() / "inside", "x");
+  RegistryFile registry(file());
+  testing::internal::CaptureStderr();
+  RegKey key = 0;
+  EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+  EXPECT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegAccessDenied);
+  EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")), kRegAccessDenied);
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountLines(message), 1) << message;
+  EXPECT_NE(message.find(file().string()), std::string::npos) << message;
+  EXPECT_NE(message.find("folder"), std::string::npos) << message;
+  EXPECT_NE(message.find("default settings are used"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+  EXPECT_EQ(FolderEntries(file()), std::vector<std::string>{"inside"});
+  for (const std::string& name : FolderEntries(file().parent_path())) {
+    EXPECT_TRUE(name == "user.reg" || name == "user.reg.lock") << name;
+  }
+}
+
+// Runs body in a child process without the power to ignore file modes: as root the child
+// takes user and group 65534, otherwise it stays the (already unprivileged) user. stderr of
+// the child goes to err_file. Returns the child's exit status, or -1 when it cannot drop root.
+int RunUnprivileged(const std::filesystem::path& err_file, const std::function<int()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(100);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(101);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status) == 101 ? -1 : WEXITSTATUS(status);
+}
+
+// Gives the folder to the user the unprivileged child runs as.
+void GiveToChild(const std::filesystem::path& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+  }
+}
+
+TEST_F(FileOnDiskTest, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
+  std::filesystem::path dir = file().parent_path();
+  WriteFileBytes(file(), kValidText);
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+  GiveToChild(dir);  // the child may write the folder ...
+  ASSERT_EQ(::chmod(file().c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);  // ... not read the file
+
+  std::filesystem::path err_file = folder() / "stderr.txt";
+  int status = RunUnprivileged(err_file, [&] {
+    RegistryFile registry(file());
+    RegKey key = 0;
+    if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 1;
+    if (registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegAccessDenied) return 2;
+    if (SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")) != kRegAccessDenied) {
+      return 3;
+    }
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "cannot drop root to an unprivileged user";
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileBytes(file()), kValidText);
+  std::string message = ReadFileBytes(err_file);
+  EXPECT_EQ(CountLines(message), 1) << message;
+  EXPECT_NE(message.find(file().string()), std::string::npos) << message;
+  EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
+  for (const std::string& name : FolderEntries(dir)) {
+    EXPECT_TRUE(name == "user.reg" || name == "user.reg.lock") << name;
+  }
+}
+
+TEST_F(FileOnDiskTest, AFolderThatCannotBeWrittenReadsButRefusesChanges) {
+  std::filesystem::path dir = file().parent_path();
+  WriteFileBytes(file(), kValidText);
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+
+  std::filesystem::path err_file = folder() / "stderr.txt";
+  int status = RunUnprivileged(err_file, [&] {
+    RegistryFile registry(file());
+    RegKey key = 0;
+    if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegSuccess) return 1;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    if (GetValue(registry, key, "WallColor", type, data) != kRegSuccess ||
+        data != SzBytes("6316128")) {
+      return 2;
+    }
+    if (SetValue(registry, key, "WallColor", kRegSz, SzBytes("1")) != kRegAccessDenied) return 3;
+    // Writing what is already there changes nothing and needs no write.
+    if (SetValue(registry, key, "WallColor", kRegSz, SzBytes("6316128")) != kRegSuccess) return 4;
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "cannot drop root to an unprivileged user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFileBytes(file()), kValidText);
+  EXPECT_EQ(ReadFileBytes(err_file), "");
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
+}
+
+}  // namespace
+}  // namespace halvick::test
