@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto tLaid = Clock::now();
+  const std::int64_t beforeGrids = g_allocations;
   maze.AllocateGrids();
+  const std::int64_t gridAllocations = g_allocations - beforeGrids;
   if (maze.MazeSkipped) {
     std::printf("The grids for %d x %d cells do not fit in memory.\n", maze.MazeCols,
                 maze.MazeRows);
@@ -248,7 +250,9 @@ int main(int argc, char** argv) {
   std::printf("Memory:        peak resident %.1f MiB, of which grids and stacks %.1f MiB\n",
               Megabytes(static_cast<double>(usage.ru_maxrss) * 1024.0),
               Megabytes(static_cast<double>(halvick::bench::GridBytes(maze))));
-  std::printf("Allocations:   %lld while carving, %lld during the walk\n",
-              static_cast<long long>(carveAllocations), static_cast<long long>(walkAllocations));
+  std::printf(
+      "Allocations:   %lld for the grids and stacks, %lld while carving, %lld during the walk\n",
+      static_cast<long long>(gridAllocations), static_cast<long long>(carveAllocations),
+      static_cast<long long>(walkAllocations));
   return 0;
 }
