@@ -63,7 +63,11 @@ TEST(RegfileParser, RefusesBrokenStructure) {
     std::size_t line;
   };
   const std::string header = "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n";
+  std::string deep = "REGEDIT4\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 513; ++i) deep += "\\k";
+  deep += "]\n";
   const std::vector<Case> cases = {
+      {"deeper than 512 levels", deep, 2},
       {"garbage", "this is not a registry file\n", 1},
       {"other header", "Windows Registry Editor Version 5.00\n", 1},
       {"no final line end", header + "\"V\"=dword:0000", 4},

@@ -344,6 +344,9 @@ TEST_F(RegistryFileTest, SubKeyPathsAreCheckedLikeTheSystemDoes) {
     RegResult result;
   };
   const std::string long_level(256, 'x');
+  std::string deepest = "D";
+  for (int i = 1; i < 512; ++i) deepest += "\\D";
+  const std::string too_deep = deepest + "\\D";
   const std::string longest_level(255, 'x');
   const Case cases[] = {
       {"A\\B", kRegSuccess},          {"A\\B\\", kRegSuccess},  // one trailing backslash is ignored
@@ -358,6 +361,8 @@ TEST_F(RegistryFileTest, SubKeyPathsAreCheckedLikeTheSystemDoes) {
     EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, c.path, &out), c.result);
   }
   RegKey out = 0;
+  EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, deepest.c_str(), &out), kRegSuccess);
+  EXPECT_EQ(RegistryFile(file()).RegOpenKeyA(kHkeyCurrentUser, deepest.c_str(), &out), kRegSuccess);
   EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, longest_level.c_str(), &out), kRegSuccess);
   EXPECT_EQ(registry_.RegOpenKeyA(kHkeyCurrentUser, "A", nullptr), kRegInvalidParameter);
   // Value names the file cannot hold.

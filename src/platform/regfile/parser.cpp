@@ -17,13 +17,15 @@ constexpr std::uint32_t kTypeDword = 4;
 
 char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string FoldedPath(const std::vector<std::string>& path) {
-  std::string folded;
-  for (const std::string& level : path) {
-    folded += '\\';
-    for (char c : level) folded += FoldChar(c);
-  }
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldChar(c);
   return folded;
+}
+
+// The key of the hive's index: the parent's index and the folded name of one level.
+std::string IndexKey(std::size_t parent, std::string_view name) {
+  return std::to_string(parent) + '\\' + Folded(name);
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -163,14 +165,33 @@ bool ParseSection(std::string_view line, std::vector<std::string>& path, Fault& 
       fault.what = level.empty() ? "a key path has an empty level" : "a key name is too long";
       return false;
     }
+    if (path.size() == kMaxKeyDepth) {
+      fault.what = "a key path is deeper than 512 levels";
+      return false;
+    }
     path.emplace_back(level);
     if (next == std::string_view::npos) return true;
     rest.remove_prefix(next + 1);
   }
 }
 
+// The values of one key by folded name, so reading many values stays linear.
+using ValueIndex = std::unordered_map<std::string, std::size_t>;
+
+void StoreValue(Key& key, ValueIndex& index, std::string name, std::uint32_t type,
+                std::vector<std::uint8_t> data) {
+  auto [it, added] = index.emplace(Folded(name), key.values.size());
+  if (added) {
+    key.values.push_back(Value{std::move(name), type, std::move(data)});
+  } else {
+    key.values[it->second].type = type;
+    key.values[it->second].data = std::move(data);
+  }
+}
+
 // Parses one value line (with its continuation lines for hex data) into key.
-bool ParseValue(std::string_view line, LineReader& reader, Key& key, Fault& fault) {
+bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex& index,
+                Fault& fault) {
   std::string name;
   std::size_t pos = 0;
   if (line[0] == '@') {
@@ -201,7 +222,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, Fault& faul
     }
     std::vector<std::uint8_t> bytes(text->begin(), text->end());
     bytes.push_back(0);
-    key.SetValue(name, kTypeSz, std::move(bytes));
+    StoreValue(key, index, std::move(name), kTypeSz, std::move(bytes));
     return true;
   }
 
@@ -214,7 +235,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, Fault& faul
     }
     std::vector<std::uint8_t> bytes(4);
     for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(*number >> (8 * i));
-    key.SetValue(name, kTypeDword, std::move(bytes));
+    StoreValue(key, index, std::move(name), kTypeDword, std::move(bytes));
     return true;
   }
 
@@ -248,7 +269,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, Fault& faul
   }
   std::vector<std::uint8_t> bytes;
   if (!ParseHexList(list, bytes, fault)) return false;
-  key.SetValue(name, type, std::move(bytes));
+  StoreValue(key, index, std::move(name), type, std::move(bytes));
   return true;
 }
 
@@ -344,42 +365,50 @@ bool IsStorableValueName(std::string_view name) {
   return name.size() <= kMaxValueNameChars && !HasLineBreak(name);
 }
 
-const Value* Key::FindValue(std::string_view name) const {
+const Value* Key::FindValue(std::string_view value_name) const {
   for (const Value& value : values) {
-    if (NamesEqual(value.name, name)) return &value;
+    if (NamesEqual(value.name, value_name)) return &value;
   }
   return nullptr;
 }
 
-Value* Key::FindValue(std::string_view name) {
-  return const_cast<Value*>(std::as_const(*this).FindValue(name));
+Value* Key::FindValue(std::string_view value_name) {
+  return const_cast<Value*>(std::as_const(*this).FindValue(value_name));
 }
 
-void Key::SetValue(std::string_view name, std::uint32_t type, std::vector<std::uint8_t> data) {
-  if (Value* existing = FindValue(name)) {
+void Key::SetValue(std::string_view value_name, std::uint32_t type,
+                   std::vector<std::uint8_t> data) {
+  if (Value* existing = FindValue(value_name)) {
     existing->type = type;
     existing->data = std::move(data);
     return;
   }
-  values.push_back(Value{std::string(name), type, std::move(data)});
+  values.push_back(Value{std::string(value_name), type, std::move(data)});
 }
 
-bool Key::DeleteValue(std::string_view name) {
-  auto it = std::find_if(values.begin(), values.end(),
-                         [name](const Value& value) { return NamesEqual(value.name, name); });
+bool Key::DeleteValue(std::string_view value_name) {
+  auto it = std::find_if(values.begin(), values.end(), [value_name](const Value& value) {
+    return NamesEqual(value.name, value_name);
+  });
   if (it == values.end()) return false;
   values.erase(it);
   return true;
 }
 
-Hive::Hive() {
-  keys_.push_back(Key{});
-  index_.emplace(std::string(), 0);
+Hive::Hive() { keys_.push_back(Key{}); }
+
+std::size_t Hive::FindChild(std::size_t parent, std::string_view name) const {
+  auto it = index_.find(IndexKey(parent, name));
+  return it == index_.end() ? keys_.size() : it->second;
 }
 
 const Key* Hive::Find(const std::vector<std::string>& path) const {
-  auto it = index_.find(FoldedPath(path));
-  return it == index_.end() ? nullptr : &keys_[it->second];
+  std::size_t at = 0;
+  for (const std::string& level : path) {
+    at = FindChild(at, level);
+    if (at == keys_.size()) return nullptr;
+  }
+  return &keys_[at];
 }
 
 Key* Hive::Find(const std::vector<std::string>& path) {
@@ -387,32 +416,33 @@ Key* Hive::Find(const std::vector<std::string>& path) {
 }
 
 Key& Hive::Ensure(const std::vector<std::string>& path) {
-  std::vector<std::string> prefix;
-  std::size_t found = 0;
+  std::size_t at = 0;
   for (const std::string& level : path) {
-    prefix.push_back(level);
-    std::string folded = FoldedPath(prefix);
-    auto it = index_.find(folded);
-    if (it != index_.end()) {
-      found = it->second;
-      prefix.back() = keys_[found].path.back();  // keep the stored case of existing levels
-      continue;
+    std::size_t next = FindChild(at, level);
+    if (next == keys_.size()) {
+      keys_.push_back(Key{level, at, {}});
+      index_.emplace(IndexKey(at, level), next);
     }
-    keys_.push_back(Key{prefix, {}});
-    found = keys_.size() - 1;
-    index_.emplace(std::move(folded), found);
+    at = next;
   }
-  return keys_[found];
+  return keys_[at];
 }
 
-const Key* Hive::Child(const std::vector<std::string>& parent, std::size_t index) const {
-  for (const Key& key : keys_) {
-    if (key.path.size() != parent.size() + 1) continue;
-    if (!std::equal(parent.begin(), parent.end(), key.path.begin(),
-                    [](const std::string& a, const std::string& b) { return NamesEqual(a, b); })) {
-      continue;
-    }
-    if (index == 0) return &key;
+std::vector<std::string> Hive::PathOf(const Key& key) const {
+  std::vector<std::string> path;
+  for (std::size_t at = static_cast<std::size_t>(&key - keys_.data()); at != 0;
+       at = keys_[at].parent) {
+    path.push_back(keys_[at].name);
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+const Key* Hive::Child(const Key& parent, std::size_t index) const {
+  auto parent_index = static_cast<std::size_t>(&parent - keys_.data());
+  for (std::size_t at = 1; at < keys_.size(); ++at) {
+    if (keys_[at].parent != parent_index) continue;
+    if (index == 0) return &keys_[at];
     --index;
   }
   return nullptr;
@@ -463,6 +493,8 @@ ParseResult ParseRegistryText(std::string_view text) {
   if (!first || *first != kHeader) return fail(1, "the first line is not REGEDIT4");
 
   Key* current = nullptr;
+  ValueIndex* current_index = nullptr;
+  std::unordered_map<std::size_t, ValueIndex> indexes;  // by key index
   std::vector<std::string> path;
   Fault fault;
   while (std::optional<std::string_view> line = reader.Next()) {
@@ -473,11 +505,14 @@ ParseResult ParseRegistryText(std::string_view text) {
       case '[':
         if (!ParseSection(*line, path, fault)) return fail(number, fault.what);
         current = &result.hive.Ensure(path);
+        current_index = &indexes[static_cast<std::size_t>(current - result.hive.keys().data())];
         break;
       case '"':
       case '@':
         if (current == nullptr) return fail(number, "a value before the first key");
-        if (!ParseValue(*line, reader, *current, fault)) return fail(number, fault.what);
+        if (!ParseValue(*line, reader, *current, *current_index, fault)) {
+          return fail(number, fault.what);
+        }
         break;
       default:
         return fail(number, "a line that is neither a key, a value nor a comment");
@@ -491,10 +526,10 @@ std::string WriteRegistryText(const Hive& hive) {
   std::string out(kHeader);
   out += "\n\n";
   for (const Key& key : hive.keys()) {
-    if (key.path.empty() && key.values.empty()) continue;
+    if (&key == &hive.keys().front() && key.values.empty()) continue;
     out += '[';
     out += kRootName;
-    for (const std::string& level : key.path) {
+    for (const std::string& level : hive.PathOf(key)) {
       out += '\\';
       out += level;
     }

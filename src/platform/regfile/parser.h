@@ -27,6 +27,7 @@ inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 // Name limits of the Win32 registry. They also keep every written line below kMaxLineBytes.
 inline constexpr std::size_t kMaxKeyNameChars = 255;    // one level of a key path
 inline constexpr std::size_t kMaxKeyPathChars = 32767;  // a whole path below the root
+inline constexpr std::size_t kMaxKeyDepth = 512;        // levels below the root
 inline constexpr std::size_t kMaxValueNameChars = 16383;
 // Hex data lines are wrapped with a trailing backslash to at most this many characters.
 inline constexpr std::size_t kHexLineWidth = 80;
@@ -49,42 +50,49 @@ struct Value {
 };
 
 struct Key {
-  std::vector<std::string> path;  // levels below HKEY_CURRENT_USER; empty for the root itself
-  std::vector<Value> values;      // in creation order
+  std::string name;           // this level's name; empty for the root
+  std::size_t parent = 0;     // index of the parent key in Hive::keys(); the root's own index
+  std::vector<Value> values;  // in creation order
 
   bool operator==(const Key&) const = default;
 
   // The value of that name (any letter case), or null.
-  const Value* FindValue(std::string_view name) const;
-  Value* FindValue(std::string_view name);
+  const Value* FindValue(std::string_view value_name) const;
+  Value* FindValue(std::string_view value_name);
   // Replaces the type and data of an existing value in place (its name keeps the case it was
   // created with) or appends a new one.
-  void SetValue(std::string_view name, std::uint32_t type, std::vector<std::uint8_t> data);
+  void SetValue(std::string_view value_name, std::uint32_t type, std::vector<std::uint8_t> data);
   // Removes the value; false when there was none.
-  bool DeleteValue(std::string_view name);
+  bool DeleteValue(std::string_view value_name);
 };
 
-// Every key of the hive in creation order. The root key (empty path) always exists and comes
-// first; every other key's parent comes before it.
+// Every key of the hive in creation order. The root key (HKEY_CURRENT_USER itself) always
+// exists and comes first; every other key's parent comes before it. Keys hold only their own
+// level's name, so memory grows with the number of keys, not with the depth of their paths.
 class Hive {
  public:
   Hive();
 
   const std::vector<Key>& keys() const { return keys_; }
 
+  // The key at path (levels below the root, any letter case), or null.
   const Key* Find(const std::vector<std::string>& path) const;
   Key* Find(const std::vector<std::string>& path);
   // The key at path, created with every missing level (appended in order) when needed.
   // The reference is valid until the next change of the hive.
   Key& Ensure(const std::vector<std::string>& path);
-  // The index-th direct subkey of the key at parent, in creation order, or null.
-  const Key* Child(const std::vector<std::string>& parent, std::size_t index) const;
+  // The levels of a key of this hive, in the case they were created with.
+  std::vector<std::string> PathOf(const Key& key) const;
+  // The index-th direct subkey of parent, in creation order, or null.
+  const Key* Child(const Key& parent, std::size_t index) const;
 
   bool operator==(const Hive& other) const { return keys_ == other.keys_; }
 
  private:
+  std::size_t FindChild(std::size_t parent, std::string_view name) const;
+
   std::vector<Key> keys_;
-  std::unordered_map<std::string, std::size_t> index_;  // folded joined path -> keys_ index
+  std::unordered_map<std::string, std::size_t> index_;  // parent index + folded name -> index
 };
 
 struct ParseResult {

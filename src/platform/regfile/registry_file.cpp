@@ -112,7 +112,9 @@ RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* re
 
   std::vector<std::string> full = base.path;
   full.insert(full.end(), levels.begin(), levels.end());
-  if (PathChars(full) > kMaxKeyPathChars) return kRegInvalidParameter;
+  if (full.size() > kMaxKeyDepth || PathChars(full) > kMaxKeyPathChars) {
+    return kRegInvalidParameter;
+  }
 
   std::vector<std::string> stored;
   if (!create) {
@@ -120,11 +122,11 @@ RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* re
     if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
     const Key* found = hive.Find(full);
     if (found == nullptr) return kRegFileNotFound;
-    stored = found->path;
+    stored = hive.PathOf(*found);
   } else {
     RegResult r = file_.Update([&](Hive& hive) {
       if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
-      stored = hive.Ensure(full).path;
+      stored = hive.PathOf(hive.Ensure(full));
       return kRegSuccess;
     });
     if (r != kRegSuccess) return r;
@@ -225,10 +227,11 @@ RegResult RegistryFile::RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
   if (!place.in_file) return kRegNoMoreItems;
   const Hive& hive = file_.Read();
-  if (hive.Find(place.path) == nullptr) return kRegKeyDeleted;
-  const Key* child = hive.Child(place.path, index);
+  const Key* parent = hive.Find(place.path);
+  if (parent == nullptr) return kRegKeyDeleted;
+  const Key* child = hive.Child(*parent, index);
   if (child == nullptr) return kRegNoMoreItems;
-  const std::string& leaf = child->path.back();
+  const std::string& leaf = child->name;
   if (name_size <= leaf.size()) return kRegMoreData;
   std::memcpy(name, leaf.c_str(), leaf.size() + 1);
   return kRegSuccess;
