@@ -525,14 +525,16 @@ ParseResult ParseRegistryText(std::string_view text) {
 std::string WriteRegistryText(const Hive& hive) {
   std::string out(kHeader);
   out += "\n\n";
-  for (const Key& key : hive.keys()) {
-    if (&key == &hive.keys().front() && key.values.empty()) continue;
+  // Section names built from the parent's, since parents come first.
+  const std::vector<Key>& keys = hive.keys();
+  std::vector<std::string> sections(keys.size());
+  sections[0] = kRootName;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Key& key = keys[i];
+    if (i > 0) sections[i] = sections[key.parent] + '\\' + key.name;
+    if (i == 0 && key.values.empty()) continue;
     out += '[';
-    out += kRootName;
-    for (const std::string& level : hive.PathOf(key)) {
-      out += '\\';
-      out += level;
-    }
+    out += sections[i];
     out += "]\n";
     for (const Value& value : key.values) WriteValueLine(value, out);
     out += '\n';
