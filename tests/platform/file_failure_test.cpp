@@ -302,5 +302,42 @@ TEST_F(FileOnDiskTest, AFolderThatCannotBeWrittenReadsButRefusesChanges) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
 }
 
+TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
+  std::filesystem::path dir = file().parent_path();
+  const std::string garbage = "not a registry file\n";
+  WriteFileBytes(file(), garbage);
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+
+  std::filesystem::path err_file = folder() / "stderr.txt";
+  int status = RunUnprivileged(err_file, [&] {
+    RegistryFile registry(file());
+    RegKey key = 0;
+    if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 1;
+    if (registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegAccessDenied) return 2;
+    return 0;
+  });
+  if (status == -1) GTEST_SKIP() << "cannot drop root to an unprivileged user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFileBytes(file()), garbage);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
+  std::string message = ReadFileBytes(err_file);
+  EXPECT_EQ(CountLines(message), 1) << message;
+  EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
+}
+
+TEST_F(FileOnDiskTest, ABareFileNameLivesInTheWorkingFolder) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder());
+  {
+    RegistryFile registry("plain.reg");
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")), kRegSuccess);
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(ReadFileBytes(folder() / "plain.reg"),
+            "REGEDIT4\n\n[HKEY_CURRENT_USER]\n\"V\"=\"x\"\n\n");
+}
+
 }  // namespace
 }  // namespace halvick::test

@@ -119,7 +119,9 @@ std::string TimeStamp() {
 }  // namespace
 
 HiveFile::HiveFile(std::filesystem::path file)
-    : file_(std::move(file)), lock_file_(file_.string() + ".lock") {}
+    : file_(std::move(file)),
+      folder_(file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".")),
+      lock_file_(file_.string() + ".lock") {}
 
 HiveFile::~HiveFile() { DropCache(); }
 
@@ -190,14 +192,20 @@ void HiveFile::Refresh(bool exclusive_held) {
   }
 
   Fd shared(exclusive_held ? -1 : Lock(LockMode::kShared, false));
-  Fd file(OpenRetrying(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that something swapped in for the file after the stat cannot hang us.
+  Fd file(OpenRetrying(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     int error = errno;
     if (error == ENOENT) return become(State::kMissing);
     return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
   }
   std::string text;
-  if (::fstat(file.get(), &st) != 0 || !ReadAll(file.get(), text)) {
+  if (::fstat(file.get(), &st) != 0) {
+    int error = errno;
+    return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
+  }
+  if (!S_ISREG(st.st_mode)) return unreadable(EACCES, "is not a regular file");
+  if (!ReadAll(file.get(), text)) {
     int error = errno;
     return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
   }
@@ -250,7 +258,7 @@ void HiveFile::SetAside(const std::string& fault, const Identity& identity) {
       if (!moved) break;
     }
     if (moved) {
-      SyncFolder(file_.parent_path());
+      SyncFolder(folder_);
       DropCache();
       hive_ = Hive();
       state_ = State::kMissing;
@@ -282,7 +290,7 @@ void HiveFile::DropCache() {
 }
 
 int HiveFile::Lock(LockMode mode, bool create) {
-  if (create && !MakeFolders(file_.parent_path())) return -1;
+  if (create && !MakeFolders(folder_)) return -1;
   int fd = OpenRetrying(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0 && mode == LockMode::kShared)
     fd = OpenRetrying(lock_file_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -305,15 +313,20 @@ RegResult HiveFile::Store(const Hive& hive) {
       file_.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++stores_);
   Fd out(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) return ResultOfErrno(errno);
-  struct stat st;
   if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0 ||
-      ::rename(temporary.c_str(), file_.c_str()) != 0 || ::fstat(out.get(), &st) != 0) {
+      ::rename(temporary.c_str(), file_.c_str()) != 0) {
     int error = errno;
     ::unlink(temporary.c_str());
     return ResultOfErrno(error);
   }
-  SyncFolder(file_.parent_path());
+  SyncFolder(folder_);
   DropCache();
+  // The identity is taken after the rename, which changes the file's ctime.
+  struct stat st;
+  if (::fstat(out.get(), &st) != 0) {
+    state_ = State::kUnknown;  // read it again next time
+    return kRegSuccess;
+  }
   hive_ = hive;
   identity_ = IdentityOf(st);
   cached_fd_ = out.Release();
@@ -324,7 +337,7 @@ RegResult HiveFile::Store(const Hive& hive) {
 void HiveFile::RemoveStaleTemporaries() {
   // Every writer holds the exclusive lock while its temporary exists, so with the lock held
   // any temporary left in the folder belongs to a writer that died.
-  std::filesystem::path folder = file_.parent_path();
+  const std::filesystem::path& folder = folder_;
   std::string prefix = file_.filename().string() + ".tmp-";
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;

@@ -72,6 +72,7 @@ class HiveFile {
   void RemoveStaleTemporaries();
 
   std::filesystem::path file_;
+  std::filesystem::path folder_;  // where the file, its lock and its temporaries live
   std::filesystem::path lock_file_;
   State state_ = State::kUnknown;
   Hive hive_;
