@@ -23,8 +23,10 @@ constexpr std::string_view kSolutionDelay = "SolutionDelay";
 constexpr std::string_view kMaxHallWidth = "MaxHallWidth";
 constexpr std::string_view kImagePrefix = "Image";
 
-// Names of the picture entries that a save deletes beyond the list: up to Image99.
-constexpr int kImageNamesCleared = 100;
+// Names of the picture entries that a save deletes beyond the list: up to Image101, since a
+// list of 102 entries saved by an earlier version left Image100 and Image101 behind, and the
+// load would take them back as pictures the user had removed.
+constexpr int kImageNamesCleared = Settings::kImageSlots;
 
 cRegistry SettingsKey(RegistryApi& registry, System& system) {
   cRegistry key(registry, system);

@@ -24,7 +24,7 @@ void InitSettings(Maze& maze, RegistryApi& registry, System& system);
 void LoadSettings(Settings& settings, RegistryApi& registry, System& system);
 
 // Writes every setting, then the picture paths Image0 .. Image<n - 1> (n = ImageCount, at most
-// Settings::kMaxImages), then deletes Image<n> .. Image99. Stops at the first error: what was
+// Settings::kMaxImages), then deletes Image<n> .. Image101. Stops at the first error: what was
 // written before stays written, and the error's description is shown in a message box.
 // True when everything was written.
 bool SaveSettings(const Settings& settings, RegistryApi& registry, System& system);

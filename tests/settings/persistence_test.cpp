@@ -70,10 +70,13 @@ TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndCreatesTheKeyEmpty) {
 }
 
 TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
-  StoreAll({{"Image0", "a.bmp"}, {"Image99", "b.bmp"}, {"Image100", "kept.bmp"}});
+  StoreAll({{"Image0", "a.bmp"},
+            {"Image99", "b.bmp"},
+            {"Image101", "stale.bmp"},
+            {"Image102", "kept.bmp"}});
   EXPECT_TRUE(SaveSettings(Settings{}, registry, system));
   EXPECT_EQ(Stored(), (std::vector<RawValue>{
-                          {"Image100", kRegSz, Sz("kept.bmp")},  // never deleted
+                          {"Image102", kRegSz, Sz("kept.bmp")},  // beyond every slot
                           {"RandomColors", kRegSz, Sz("True")},
                           {"BackgroundColor", kRegSz, Sz("4194304")},
                           {"WallColor", kRegSz, Sz("6316128")},
