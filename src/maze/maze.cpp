@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 namespace halvick {
 
@@ -63,30 +64,34 @@ void Maze::Pause(float count) {
   }
 }
 
-void Maze::AllocateGrids() {
-  // Drop the previous maze first so that two mazes never have to fit in memory at once.
+void Maze::ReleaseGrids() {
   CellGrid.Release();
   TrailGrid.Release();
   for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) {
     std::vector<std::int16_t>().swap(*stack);
   }
+}
+
+void Maze::AllocateGrids() {
+  // Drop the previous maze first so that two mazes never have to fit in memory at once.
+  ReleaseGrids();
   try {
     const auto entries =
         static_cast<std::size_t>(MazeCols + 2) * static_cast<std::size_t>(MazeRows + 2) + 1;
     CellGrid.Allocate(MazeCols, MazeRows);
     TrailGrid.Allocate(MazeCols, MazeRows);
     for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) stack->assign(entries, 0);
+    return;
   } catch (const std::bad_alloc&) {
-    // Too large for this machine: idle like a window without area, with no half-made grids.
-    CellGrid.Release();
-    TrailGrid.Release();
-    for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) {
-      std::vector<std::int16_t>().swap(*stack);
-    }
-    MazeCols = 0;
-    MazeRows = 0;
-    MazeSkipped = true;
+    // Out of memory.
+  } catch (const std::length_error&) {
+    // More entries than a vector can hold, as on 32-bit targets for the largest windows.
   }
+  // Too large for this machine: idle like a window without area, with no half-made grids.
+  ReleaseGrids();
+  MazeCols = 0;
+  MazeRows = 0;
+  MazeSkipped = true;
 }
 
 }  // namespace halvick

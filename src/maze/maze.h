@@ -120,8 +120,9 @@ class Maze {
 
   // --- Layout and picture choice ---
   void LayoutMaze(Surface& window);
-  // Fresh zeroed grids and stacks for MazeCols x MazeRows. If memory runs out, sets
-  // MazeSkipped and leaves no grid behind.
+  // Fresh zeroed grids and stacks for MazeCols x MazeRows. If they cannot be had (out of
+  // memory, or more entries than the target can index), sets MazeSkipped, sets MazeCols and
+  // MazeRows to 0 and leaves no grid behind.
   void AllocateGrids();
 
   // --- Grid preparation ---
@@ -146,6 +147,8 @@ class Maze {
   Yielder& Yield() { return yielder_; }
 
  private:
+  void ReleaseGrids();
+
   RandomSource& random_;
   Yielder& yielder_;
 };

@@ -35,6 +35,8 @@ struct Settings {
 
 // Plain decimal, no blanks or grouping, a leading minus sign for negative values.
 std::string NumberText(std::int64_t value);
+// The same for every narrower integer (a 16-bit or 32-bit setting).
+inline std::string NumberText(std::int32_t value) { return NumberText(std::int64_t{value}); }
 // A float that holds a whole number reads like an integer ("150"); others in shortest form.
 std::string NumberText(float value);
 // "True" or "False".

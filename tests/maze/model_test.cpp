@@ -81,5 +81,31 @@ TEST(PauseTest, YieldsOncePlusFourPerWholeCountRoundedUp) {
   }
 }
 
+// Grids that cannot be had leave no grid behind and skip the maze, instead of ending the
+// program. A count beyond what a vector can index stands for both failures: it is refused
+// before anything is allocated (on 32-bit targets the largest windows get there).
+TEST(AllocateGridsTest, GridsThatCannotBeHadSkipTheMaze) {
+  EngineFixture f;
+  f.maze.MazeCols = 3;
+  f.maze.MazeRows = 2;
+  f.maze.AllocateGrids();
+  ASSERT_FALSE(f.maze.MazeSkipped);
+  EXPECT_EQ(f.maze.CellGrid.Size(), 6u * 5u);
+  EXPECT_EQ(f.maze.WalkTry.size(), 5u * 4u + 1u);
+
+  f.maze.MazeCols = 1'600'000'000;
+  f.maze.MazeRows = 1'600'000'000;
+  f.maze.AllocateGrids();
+  EXPECT_TRUE(f.maze.MazeSkipped);
+  EXPECT_EQ(f.maze.MazeCols, 0);
+  EXPECT_EQ(f.maze.MazeRows, 0);
+  EXPECT_EQ(f.maze.CellGrid.Size(), 0u);
+  EXPECT_EQ(f.maze.TrailGrid.Size(), 0u);
+  for (const auto* stack : {&f.maze.StackX, &f.maze.StackY, &f.maze.WalkX, &f.maze.WalkY,
+                            &f.maze.WalkTry}) {
+    EXPECT_TRUE(stack->empty());
+  }
+}
+
 }  // namespace
 }  // namespace halvick::test

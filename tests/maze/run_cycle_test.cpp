@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -114,11 +115,14 @@ TEST(RunCycleTest, EachPassLaysOutAFreshMaze) {
   };
   f.Run();
   EXPECT_EQ(shown, 5);
-  for (Color c : backgrounds) EXPECT_GE(c, 0);
   for (std::int16_t h : halls) {
     EXPECT_GE(h, 8);
     EXPECT_LE(h, 11);
   }
+  // Fresh draws for every maze: the hall width changes at least once over six passes, and
+  // no two passes share a random background colour.
+  EXPECT_GT(std::set<std::int16_t>(halls.begin(), halls.end()).size(), 1u);
+  EXPECT_EQ(std::set<Color>(backgrounds.begin(), backgrounds.end()).size(), backgrounds.size());
 }
 
 // With no maze to lay out, each pass lays out, refreshes and pauses 50000, and nothing else.

@@ -83,6 +83,8 @@ TEST(TextForms, TextToIntegerRoundsHalfToEvenAndChecksRange) {
 TEST(TextForms, NumbersAndBooleansToText) {
   EXPECT_EQ(NumberText(std::int64_t{4194304}), "4194304");
   EXPECT_EQ(NumberText(std::int64_t{-12}), "-12");
+  EXPECT_EQ(NumberText(std::int16_t{-32768}), "-32768");
+  EXPECT_EQ(NumberText(std::int32_t{2147483647}), "2147483647");
   EXPECT_EQ(NumberText(150.0f), "150");
   EXPECT_EQ(NumberText(-32768.0f), "-32768");
   EXPECT_EQ(NumberText(0.0f), "0");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -68,6 +69,8 @@ struct SurfaceCall {
 
 bool operator==(const SurfaceCall& a, const SurfaceCall& b);
 std::string ToString(const SurfaceCall& call);
+// Lets GoogleTest print calls in failure messages.
+inline void PrintTo(const SurfaceCall& call, std::ostream* out) { *out << ToString(call); }
 
 // Logs every call. Refresh logs itself, then runs OnPaint (the paint handler) before
 // returning, as a real window does. Pictures "load" when their path is in Pictures.
