@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -76,9 +77,8 @@ using RobustnessTest = RegFileTest;
 
 TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
   constexpr int kRounds = 300;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
   std::mt19937 random(20240613);
-  std::uniform_int_distribution<int> delay_us(0, 4000);
   std::uint32_t last_b = 0;
   int rounds = 0;
   int kills_with_temporary = 0;
@@ -87,6 +87,7 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
     SCOPED_TRACE(testing::Message() << "round " << rounds);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    const auto started = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -97,6 +98,12 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer failed before its first save";
     ::close(ready[0]);
+    // Kill within about two generations' time, however fast this build saves: the moment is
+    // random, the checks below hold for every moment.
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now() - started)
+                    .count();
+    std::uniform_int_distribution<long long> delay_us(0, std::min<long long>(2 * span, 50000));
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
