@@ -408,5 +408,38 @@ TEST_F(RegistryFileTest, ASimpleSaveReadsLikeARegistryExport) {
             "\n");
 }
 
+TEST(DefaultRegistryPath, FollowsTheConfigFolderOfTheUser) {
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/cfg", "/home/u", "/cfg/halvick-maze/user.reg"},
+      {"relative/cfg", "/home/u", "/home/u/.config/halvick-maze/user.reg"},
+      {"", "/home/u", "/home/u/.config/halvick-maze/user.reg"},
+      {nullptr, "/home/u", "/home/u/.config/halvick-maze/user.reg"},
+  };
+  std::string saved_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  bool had_xdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
+  std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg == nullptr ? "(unset)" : c.xdg);
+    if (c.xdg == nullptr) {
+      ::unsetenv("XDG_CONFIG_HOME");
+    } else {
+      ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    }
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(regfile::DefaultRegistryPath(), std::filesystem::path(c.expected));
+  }
+  if (had_xdg) {
+    ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  ::setenv("HOME", saved_home.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace halvick::test
