@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every configuration and runs every test under CTest:
-# the Linux build, the sanitizer build, and the 32-bit Windows cross build of the core.
+# the Linux build and the sanitizer build; then builds the fuzz target and the 32-bit Windows
+# cross build of the core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,10 @@ ctest --preset linux -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The parser fuzzer must keep building; scripts/fuzz.sh runs it for a bounded time.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 
 # The core must build for 32-bit Windows with no platform header of its own.
 cmake --preset mingw >/dev/null
