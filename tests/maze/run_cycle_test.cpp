@@ -73,7 +73,11 @@ TEST(RunCycleTest, RunsThePhasesInTurnWithoutEnd) {
     ++seen.back().stepYields;
   };
   std::vector<std::int16_t> paintedIn;
-  f.window.OnPaint = [&f, &paintedIn] { paintedIn.push_back(f.maze.Phase); };
+  f.window.OnPaint = [&f, &paintedIn, &seen] {
+    paintedIn.push_back(f.maze.Phase);
+    // The refresh comes first in its phase, before any yield of the pause that follows.
+    EXPECT_TRUE(seen.empty() || seen.back().phase != 3) << "refresh after the pause began";
+  };
   f.Run();
 
   std::vector<std::int16_t> phases;
