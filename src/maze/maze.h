@@ -83,15 +83,15 @@ class Maze {
   // --- Run state ---
   std::int16_t ScreenPixelsX = 0;  // window size in pixels, measured on activation
   std::int16_t ScreenPixelsY = 0;
-  std::int16_t HallWidth = 0;      // side of one cell in pixels
+  std::int16_t HallWidth = 0;  // side of one cell in pixels
   std::int32_t MazeCols = 0;
   std::int32_t MazeRows = 0;
-  std::int16_t MarginX = 0;        // pixel offset of the maze's left and top edges
+  std::int16_t MarginX = 0;  // pixel offset of the maze's left and top edges
   std::int16_t MarginY = 0;
-  bool MazeSkipped = false;        // no maze can be laid out this cycle
-  std::int16_t ImageWidth = 0;     // loaded picture size in pixels, -1 when none
+  bool MazeSkipped = false;     // no maze can be laid out this cycle
+  std::int16_t ImageWidth = 0;  // loaded picture size in pixels, -1 when none
   std::int16_t ImageHeight = 0;
-  std::int16_t ImageCol = -1;      // first column and row of the picture block, -1 when none
+  std::int16_t ImageCol = -1;  // first column and row of the picture block, -1 when none
   std::int16_t ImageRow = -1;
   std::int16_t EntranceX = 0;
   std::int16_t EntranceY = 0;
@@ -99,16 +99,16 @@ class Maze {
   std::int16_t ExitX = 0;
   std::int16_t ExitY = 0;
   Direction ExitSide = 0;
-  std::int16_t CarveX = 0;         // carving cursor
+  std::int16_t CarveX = 0;  // carving cursor
   std::int16_t CarveY = 0;
-  std::int32_t StackTop = 0;       // cursor's entry in StackX/StackY; -1 when carving is done
-  std::int16_t Phase = 1;          // 1 lay out, 2 carve, 3 show, 4 solve, else rest
+  std::int32_t StackTop = 0;  // cursor's entry in StackX/StackY; -1 when carving is done
+  std::int16_t Phase = 1;     // 1 lay out, 2 carve, 3 show, 4 solve, else rest
 
   // --- Grids and stacks, replaced for every maze ---
   WordGrid CellGrid;
-  WordGrid TrailGrid;  // 0, BacktrackMarker + d or AheadMarker + d
-  std::vector<std::int16_t> StackX, StackY;             // carving path
-  std::vector<std::int16_t> WalkX, WalkY, WalkTry;      // solver path
+  WordGrid TrailGrid;                               // 0, BacktrackMarker + d or AheadMarker + d
+  std::vector<std::int16_t> StackX, StackY;         // carving path
+  std::vector<std::int16_t> WalkX, WalkY, WalkTry;  // solver path
 
   // --- Model ---
   // Start values of the run state (the settings are left alone).

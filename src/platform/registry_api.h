@@ -9,8 +9,8 @@ namespace halvick {
 // the registry file implements them. Names are compared without regard to letter case and
 // keep the case they were created with; values enumerate in creation order.
 
-using RegKey = std::uint32_t;     // a key handle (HKEY); 0 is never a valid handle
-using RegResult = std::int32_t;   // a Win32 error code; kRegSuccess on success
+using RegKey = std::uint32_t;    // a key handle (HKEY); 0 is never a valid handle
+using RegResult = std::int32_t;  // a Win32 error code; kRegSuccess on success
 
 // Predefined root handles.
 inline constexpr RegKey kHkeyClassesRoot = 0x80000000u;
@@ -23,18 +23,18 @@ inline constexpr RegKey kHkeyDynData = 0x80000006u;
 
 // Result codes (the Win32 values).
 inline constexpr RegResult kRegSuccess = 0;
-inline constexpr RegResult kRegFileNotFound = 2;      // no such key or value
-inline constexpr RegResult kRegAccessDenied = 5;      // the store refuses the change
-inline constexpr RegResult kRegInvalidHandle = 6;     // not an open key or root
+inline constexpr RegResult kRegFileNotFound = 2;   // no such key or value
+inline constexpr RegResult kRegAccessDenied = 5;   // the store refuses the change
+inline constexpr RegResult kRegInvalidHandle = 6;  // not an open key or root
 inline constexpr RegResult kRegNotEnoughMemory = 8;
-inline constexpr RegResult kRegWriteFault = 29;       // the store could not be written
-inline constexpr RegResult kRegReadFault = 30;        // the store could not be read
+inline constexpr RegResult kRegWriteFault = 29;  // the store could not be written
+inline constexpr RegResult kRegReadFault = 30;   // the store could not be read
 inline constexpr RegResult kRegInvalidParameter = 87;
 inline constexpr RegResult kRegBadPathname = 161;
-inline constexpr RegResult kRegMoreData = 234;        // buffer too small; size reports the need
-inline constexpr RegResult kRegNoMoreItems = 259;     // enumeration index past the end
-inline constexpr RegResult kRegBadKey = 1010;         // the store is not usable (corrupt)
-inline constexpr RegResult kRegKeyDeleted = 1018;     // the key was deleted meanwhile
+inline constexpr RegResult kRegMoreData = 234;     // buffer too small; size reports the need
+inline constexpr RegResult kRegNoMoreItems = 259;  // enumeration index past the end
+inline constexpr RegResult kRegBadKey = 1010;      // the store is not usable (corrupt)
+inline constexpr RegResult kRegKeyDeleted = 1018;  // the key was deleted meanwhile
 
 // Value types.
 inline constexpr std::uint32_t kRegNone = 0;

@@ -11,7 +11,7 @@ struct OsVersionInfo {
   std::uint32_t MajorVersion = 0;
   std::uint32_t MinorVersion = 0;
   std::uint32_t BuildNumber = 0;
-  std::uint32_t PlatformId = 0;           // 2 the NT family, 1 the older consumer family
+  std::uint32_t PlatformId = 0;  // 2 the NT family, 1 the older consumer family
   char CSDVersion[128] = {};
 };
 

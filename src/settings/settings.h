@@ -28,7 +28,7 @@ struct Settings {
   std::int16_t MaxHallWidth = 30;    // largest hall width in pixels (exclusive)
   float SolutionDelay = 150;         // pause before each solver try; always a whole number
   std::array<std::string, kImageSlots> ImageFiles{};  // full paths of the picture files
-  std::int16_t ImageCount = 0;       // entries of ImageFiles in use, from index 0
+  std::int16_t ImageCount = 0;                        // entries of ImageFiles in use, from index 0
 };
 
 // Text forms of setting values, as stored in the registry and shown in the dialog.

@@ -31,7 +31,7 @@ std::optional<std::int64_t> ReadRounded(std::string_view text) {
   for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
     if (whole <= kCap) whole = whole * 10 + (text[i] - '0');
   }
-  int first = 0;          // first digit of the fraction
+  int first = 0;             // first digit of the fraction
   bool restNonZero = false;  // any non-zero digit after the first one
   if (i < text.size() && text[i] == '.') {
     ++i;

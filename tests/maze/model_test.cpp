@@ -101,8 +101,8 @@ TEST(AllocateGridsTest, GridsThatCannotBeHadSkipTheMaze) {
   EXPECT_EQ(f.maze.MazeRows, 0);
   EXPECT_EQ(f.maze.CellGrid.Size(), 0u);
   EXPECT_EQ(f.maze.TrailGrid.Size(), 0u);
-  for (const auto* stack : {&f.maze.StackX, &f.maze.StackY, &f.maze.WalkX, &f.maze.WalkY,
-                            &f.maze.WalkTry}) {
+  for (const auto* stack :
+       {&f.maze.StackX, &f.maze.StackY, &f.maze.WalkX, &f.maze.WalkY, &f.maze.WalkTry}) {
     EXPECT_TRUE(stack->empty());
   }
 }

@@ -35,10 +35,9 @@ bool operator==(const SurfaceCall& a, const SurfaceCall& b) {
 }
 
 std::string ToString(const SurfaceCall& call) {
-  static const char* const kNames[] = {"SetBackColor",  "SetForeColor",   "Refresh",
-                                       "DrawLine",      "DrawBox",        "LoadPicture",
-                                       "SetPictureTop", "SetPictureLeft", "SetPictureVisible",
-                                       "Metrics"};
+  static const char* const kNames[] = {
+      "SetBackColor", "SetForeColor",  "Refresh",        "DrawLine",          "DrawBox",
+      "LoadPicture",  "SetPictureTop", "SetPictureLeft", "SetPictureVisible", "Metrics"};
   std::ostringstream out;
   out << kNames[static_cast<int>(call.What)] << '(';
   for (std::size_t i = 0; i < call.Args.size(); ++i) out << (i ? ", " : "") << call.Args[i];

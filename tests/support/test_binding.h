@@ -59,8 +59,16 @@ class CountingYielder : public Yielder {
 // of LoadPicture.
 struct SurfaceCall {
   enum class Kind {
-    SetBackColor, SetForeColor, Refresh, DrawLine, DrawBox, LoadPicture,
-    SetPictureTop, SetPictureLeft, SetPictureVisible, Metrics
+    SetBackColor,
+    SetForeColor,
+    Refresh,
+    DrawLine,
+    DrawBox,
+    LoadPicture,
+    SetPictureTop,
+    SetPictureLeft,
+    SetPictureVisible,
+    Metrics
   };
   Kind What;
   std::vector<double> Args;
