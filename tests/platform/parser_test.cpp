@@ -56,6 +56,50 @@ TEST(RegfileParser, ReadsWhatRegeditWritesWithItsTolerances) {
   EXPECT_EQ(key->FindValue("Esc")->data, std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
 }
 
+// Hand-edited files: a byte order mark, and a last line without its line end when its form
+// shows where it ends.
+TEST(RegfileParser, ReadsALastLineWithoutLineEndWhenItsFormIsComplete) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t values;  // of the key A
+  };
+  const std::string lf = "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=\"1\"\n";
+  const std::string crlf = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"X\"=\"1\"\r\n";
+  const std::vector<Case> cases = {
+      {"text value, LF", lf + "\"V\"=\"a \\\"b\\\"\"", 2},
+      {"text value, CRLF", crlf + "\"V\"=\"abc\"", 2},
+      {"default value", lf + "@=\"abc\"", 2},
+      {"text value with trailing blanks", crlf + "\"V\"=\"abc\"  ", 2},
+      {"comment", crlf + "; the end", 1},
+      {"blank line", lf + "   ", 1},
+      {"key", lf + "[HKEY_CURRENT_USER\\A\\B]", 1},
+      {"header only", "REGEDIT4", 0},
+      {"byte order mark", "\xEF\xBB\xBF" + crlf, 1},
+      {"byte order mark, no final line end", "\xEF\xBB\xBF" + lf + "\"V\"=\"x\"", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParseResult parsed = ParseRegistryText(c.text);
+    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+    const Key* key = parsed.hive.Find({"A"});
+    if (c.values == 0) {
+      EXPECT_EQ(key, nullptr);
+      continue;
+    }
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.size(), c.values);
+    if (c.values == 2) {
+      EXPECT_EQ(key->values[1].type, 1u);
+      EXPECT_EQ(key->values[1].data.back(), 0);
+    }
+  }
+  ParseResult parsed = ParseRegistryText(lf + "\"V\"=\"a \\\"b\\\"\"");
+  ASSERT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.hive.Find({"A"})->FindValue("V")->data,
+            std::vector<std::uint8_t>({'a', ' ', '"', 'b', '"', 0}));
+}
+
 TEST(RegfileParser, RefusesBrokenStructure) {
   struct Case {
     const char* what;
@@ -70,7 +114,15 @@ TEST(RegfileParser, RefusesBrokenStructure) {
       {"deeper than 512 levels", deep, 2},
       {"garbage", "this is not a registry file\n", 1},
       {"other header", "Windows Registry Editor Version 5.00\n", 1},
-      {"no final line end", header + "\"V\"=dword:0000", 4},
+      {"no final line end after dword digits", header + "\"V\"=dword:0000", 4},
+      {"no final line end after hex data", header + "\"V\"=hex:00,01", 4},
+      {"no final line end after a hex comma", header + "\"V\"=hex(2):00,", 4},
+      {"no final line end in a hex continuation", header + "\"V\"=hex:00,\\\n  01", 4},
+      {"no final line end, CRLF, dword", "REGEDIT4\r\n[HKEY_CURRENT_USER]\r\n\"V\"=dword:1", 3},
+      {"cut in a quoted text at the end", header + "\"V\"=\"abc", 4},
+      {"cut in a key at the end", header + "[HKEY_CURRENT_USER\\B", 4},
+      {"cut in the header", "REGEDI", 1},
+      {"byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFREGEDIT4\n", 1},
       {"cut in a string", header + "\"V\"=\"abc\n", 4},
       {"cut in hex continuation", header + "\"V\"=hex:00,\\\n", 4},
       {"value before a key", "REGEDIT4\n\"V\"=\"x\"\n", 2},

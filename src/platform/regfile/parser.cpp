@@ -66,10 +66,12 @@ class LineReader {
  public:
   explicit LineReader(std::string_view text) : text_(text) {}
 
-  // The next line, or nullopt at the end (the text ends with a line end, checked before).
+  // The next line, or nullopt at the end. The last line may lack its line end.
   std::optional<std::string_view> Next() {
     if (pos_ >= text_.size()) return std::nullopt;
     std::size_t end = text_.find('\n', pos_);
+    unterminated_ = end == std::string_view::npos;
+    if (unterminated_) end = text_.size();
     std::string_view line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
     ++number_;
@@ -78,12 +80,17 @@ class LineReader {
   }
 
   std::size_t number() const { return number_; }
+  // Whether the line Next gave last is the end of the text without a line end.
+  bool unterminated() const { return unterminated_; }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t number_ = 0;
+  bool unterminated_ = false;
 };
+
+constexpr std::string_view kCutShort = "the last line has no line end (the file was cut short)";
 
 struct Fault {
   std::string what;
@@ -233,6 +240,11 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
       fault.what = "a dword value is not 1 to 8 hex digits";
       return false;
     }
+    if (reader.unterminated()) {
+      // A cut among the digits cannot be told from a complete number.
+      fault.what = kCutShort;
+      return false;
+    }
     std::vector<std::uint8_t> bytes(4);
     for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(*number >> (8 * i));
     StoreValue(key, index, std::move(name), kTypeDword, std::move(bytes));
@@ -266,6 +278,11 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
       return false;
     }
     list += TrimBlanksLeft(*next);
+  }
+  if (reader.unterminated()) {
+    // A cut among the digits or at a comma cannot be told from complete data.
+    fault.what = kCutShort;
+    return false;
   }
   std::vector<std::uint8_t> bytes;
   if (!ParseHexList(list, bytes, fault)) return false;
@@ -450,6 +467,9 @@ const Key* Hive::Child(const Key& parent, std::size_t index) const {
 
 ParseResult ParseRegistryText(std::string_view text) {
   ParseResult result;
+  // Some editors start a UTF-8 file with a byte order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (text.empty()) {
     result.ok = true;
     return result;
@@ -480,11 +500,11 @@ ParseResult ParseRegistryText(std::string_view text) {
         line_start = i + 1;
       }
     }
-    if (text.back() != '\n') {
-      if (text.size() - line_start > kMaxLineBytes) {
-        return fail(line, "a line is longer than 64 KiB");
-      }
-      return fail(line, "the last line has no line end (the file was cut short)");
+    // Editors often save the last line without a line end. It is read when its form shows
+    // where it ends (blank, a comment, a key, a quoted text); a dword or hex value there is
+    // refused (see ParseValue), since a file cut among its digits would look complete.
+    if (text.back() != '\n' && text.size() - line_start > kMaxLineBytes) {
+      return fail(line, "a line is longer than 64 KiB");
     }
   }
 

@@ -103,8 +103,10 @@ struct ParseResult {
 };
 
 // Reads the text form. Strict about structure (the header, sections, value lines, escapes,
-// hex lists, the final line end), tolerant about blank lines, trailing blanks, CRLF line ends
-// and ";" comment lines. Empty text is an empty hive.
+// hex lists), tolerant about blank lines, trailing blanks, CRLF line ends, ";" comment lines
+// and a leading UTF-8 byte order mark. The last line may lack its line end unless it holds
+// dword or hex data (a file cut among digits would look complete). Empty text is an empty
+// hive.
 ParseResult ParseRegistryText(std::string_view text);
 
 // The text form of the hive: the header, then one section per key in creation order (the
