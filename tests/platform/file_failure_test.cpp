@@ -37,6 +37,17 @@ struct stat StatOf(const std::filesystem::path& path) {
   return st;
 }
 
+// Sets the file's times an hour into the past: a file that has settled, which a change may set
+// aside.
+void MakeOld(const std::filesystem::path& path) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  timespec times[2] = {now, now};
+  times[0].tv_sec -= 3600;
+  times[1].tv_sec -= 3600;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 int CountLines(const std::string& text) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
@@ -108,8 +119,9 @@ TEST_F(FileOnDiskTest, ObjectsSharingTheFileSeeEachOthersChanges) {
   }
 }
 
-// Files that do not parse are set aside whole, reported once, and the store starts empty.
-TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideAndReportedOnce) {
+// Files that do not parse read as empty and are left alone by reads; the first change sets
+// them aside whole and the store starts empty.
+TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -126,15 +138,27 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideAndReportedOnce) {
     TempFolder temp;
     std::filesystem::path path = temp.path() / "halvick-maze" / "user.reg";
     WriteFileBytes(path, c.bytes);
+    MakeOld(path);
 
     RegistryFile registry(path);
     testing::internal::CaptureStderr();
     RegKey key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
     EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
-    ASSERT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
-    ASSERT_EQ(SetValue(registry, key, "WallColor", kRegSz, SzBytes("1")), kRegSuccess);
+    std::string read_message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FolderEntries(path.parent_path()),
+              (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+    testing::internal::CaptureStderr();
+    RegKey created = 0;
+    EXPECT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &created), kRegSuccess);
+    EXPECT_EQ(SetValue(registry, created, "WallColor", kRegSz, SzBytes("1")), kRegSuccess);
     std::string message = testing::internal::GetCapturedStderr();
+
+    // The reads report the file once and leave it; the change reports where it went.
+    EXPECT_EQ(CountLines(read_message), 1) << read_message;
+    EXPECT_NE(read_message.find(path.string()), std::string::npos) << read_message;
+    EXPECT_NE(read_message.find("could not be read (line "), std::string::npos) << read_message;
+    EXPECT_NE(read_message.find("default settings are used"), std::string::npos) << read_message;
 
     std::vector<std::string> entries = FolderEntries(path.parent_path());
     ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
@@ -165,13 +189,19 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideAndReportedOnce) {
 
 TEST_F(FileOnDiskTest, EachUnparseableFileGetsANameOfItsOwn) {
   std::vector<std::string> contents = {"first garbage\n", "second garbage\n", "third\n"};
+  RegistryFile registry(file());
   for (const std::string& bytes : contents) {
+    SCOPED_TRACE(bytes);
     WriteFileBytes(file(), bytes);
-    RegistryFile registry(file());
+    MakeOld(file());
     testing::internal::CaptureStderr();
     RegKey key = 0;
-    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
-    testing::internal::GetCapturedStderr();
+    // The first change moves the file aside; the next finds the fresh file.
+    EXPECT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+    EXPECT_EQ(SetValue(registry, key, "V", kRegSz, SzBytes(bytes)), kRegSuccess);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(message), 1) << message;
+    EXPECT_NE(message.find("kept as"), std::string::npos) << message;
   }
   std::vector<std::string> kept;
   for (const std::string& name : FolderEntries(file().parent_path())) {
@@ -182,6 +212,59 @@ TEST_F(FileOnDiskTest, EachUnparseableFileGetsANameOfItsOwn) {
   std::sort(kept.begin(), kept.end());
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(kept, contents);
+}
+
+// Another program saving the file in place (truncate, then write) is seen half way: neither a
+// read nor a change may move or replace the file until it has settled.
+TEST_F(FileOnDiskTest, AFileBeingWrittenIsNeitherMovedNorReplaced) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    RegResult open;  // of the saver's key
+    int messages;    // the read's (when it does not parse) and the refused change's
+  };
+  const std::vector<Case> cases = {
+      {"cut in the middle of a line", kValidText.substr(0, kValidText.find("6316128") + 3),
+       kRegFileNotFound, 2},
+      {"cut after a complete line", kValidText.substr(0, kValidText.find("\"WallColor") - 1),
+       kRegSuccess, 1},
+      {"just truncated", "", kRegFileNotFound, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    std::filesystem::path path = temp.path() / "halvick-maze" / "user.reg";
+    WriteFileBytes(path, c.bytes);
+
+    RegistryFile registry(path);
+    testing::internal::CaptureStderr();
+    RegKey key = 0;
+    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), c.open);
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")), kRegWriteFault);
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")), kRegWriteFault);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(message), c.messages) << message;
+    EXPECT_NE(message.find("moments ago"), std::string::npos) << message;
+    EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    EXPECT_EQ(FolderEntries(path.parent_path()),
+              (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+
+    // The other program finishes into the same file; it reads, and changes go through.
+    {
+      std::FILE* out = std::fopen(path.c_str(), "ab");
+      ASSERT_NE(out, nullptr);
+      std::string rest = kValidText.substr(c.bytes.size());
+      std::fwrite(rest.data(), 1, rest.size(), out);
+      std::fclose(out);
+    }
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    ASSERT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegSuccess);
+    EXPECT_EQ(GetValue(registry, key, "WallColor", type, data), kRegSuccess);
+    EXPECT_EQ(data, SzBytes("6316128"));
+    EXPECT_EQ(SetValue(registry, key, "V", kRegSz, SzBytes("x")), kRegSuccess);
+    EXPECT_EQ(GetValue(registry, key, "RandomColors", type, data), kRegSuccess);
+  }
 }
 
 TEST_F(FileOnDiskTest, AnEmptyFileIsAnEmptyStoreWithoutAMessage) {
@@ -306,6 +389,7 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   std::filesystem::path dir = file().parent_path();
   const std::string garbage = "not a registry file\n";
   WriteFileBytes(file(), garbage);
+  MakeOld(file());
   ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
@@ -316,14 +400,17 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
     RegKey key = 0;
     if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 1;
     if (registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegAccessDenied) return 2;
+    if (registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegAccessDenied) return 3;
+    if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 4;
     return 0;
   });
   if (status == -1) GTEST_SKIP() << "cannot drop root to an unprivileged user";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFileBytes(file()), garbage);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
+  // One message from the read, one from the first change; none repeated.
   std::string message = ReadFileBytes(err_file);
-  EXPECT_EQ(CountLines(message), 1) << message;
+  EXPECT_EQ(CountLines(message), 2) << message;
   EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
 }
 

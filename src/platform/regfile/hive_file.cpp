@@ -69,6 +69,10 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
   Fd dir(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
@@ -105,6 +109,10 @@ RegResult ResultOfErrno(int error) {
   }
 }
 
+constexpr const char* kNotMovable =
+    "it cannot be set aside; it is left as it is, the default settings are used and changes "
+    "are not saved";
+
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 std::string TimeStamp() {
@@ -119,9 +127,7 @@ std::string TimeStamp() {
 }  // namespace
 
 HiveFile::HiveFile(std::filesystem::path file)
-    : file_(std::move(file)),
-      folder_(file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".")),
-      lock_file_(file_.string() + ".lock") {}
+    : file_(std::move(file)), folder_(FolderOf(file_)), lock_file_(file_.string() + ".lock") {}
 
 HiveFile::~HiveFile() { DropCache(); }
 
@@ -133,6 +139,10 @@ HiveFile::Identity HiveFile::IdentityOf(const struct stat& st) {
 
 const Hive& HiveFile::Read() {
   Refresh(false);
+  if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
+    ReportForFile(kReportUnparsed,
+                  UnparsedMessage("it is left as it is and the default settings are used"));
+  }
   return hive_;
 }
 
@@ -142,20 +152,51 @@ RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
   {
     Hive trial = hive_;
     RegResult result = change(trial);
-    if (result != kRegSuccess) return result;
-    if (trial == hive_) return kRegSuccess;
+    if (result != kRegSuccess || trial == hive_) {
+      Read();  // reports a file that does not parse
+      return result;
+    }
   }
   if (state_ == State::kUnreadable) return unreadable_result_;
 
   Fd lock(Lock(LockMode::kExclusive, true));
-  if (lock.get() < 0) return ResultOfErrno(errno);
-  RemoveStaleTemporaries();
+  if (lock.get() < 0) {
+    int error = errno;
+    if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
+      state_ = State::kCorruptKept;
+      ReportForFile(kReportNotMovable, UnparsedMessage(kNotMovable));
+    }
+    return ResultOfErrno(error);
+  }
+  std::filesystem::path target = Target();
+  RemoveStaleTemporaries(target);
   Refresh(true);
   if (state_ == State::kUnreadable) return unreadable_result_;
-  if (state_ == State::kCorruptKept) return kRegAccessDenied;
+  if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
+    // Another program may still be writing the file in place, or may have saved a new one
+    // under the name since it was read: only a settled file is set aside.
+    if (!Settled()) {
+      ReportForFile(kReportBusy,
+                    UnparsedMessage("it was changed moments ago, perhaps by a program still "
+                                    "writing it; it is left as it is, the default settings are "
+                                    "used and this change is not saved"));
+      return kRegWriteFault;
+    }
+    if (RegResult moved = SetAside(); moved != kRegSuccess) return moved;
+  } else if (state_ == State::kLoaded && !complete_ && !Settled()) {
+    // An empty file, or one whose last line has no line end, may be one that a program is
+    // writing in place; replacing it now would lose what that program writes next.
+    ReportForFile(kReportBusy, "the registry file " + Quoted(file_) +
+                                   " was changed moments ago and may still be being written; "
+                                   "this change is not saved.");
+    return kRegWriteFault;
+  }
   Hive next = hive_;
   RegResult result = change(next);
   if (result != kRegSuccess || next == hive_) return result;
+  // Someone removed or replaced the lock file while it was held: another writer may hold the
+  // new one, so this change is not written.
+  if (!LockIsCurrent(lock.get())) return kRegWriteFault;
   return Store(next);
 }
 
@@ -164,6 +205,7 @@ void HiveFile::Refresh(bool exclusive_held) {
     DropCache();
     hive_ = Hive();
     state_ = state;
+    complete_ = true;
   };
   auto unreadable = [&](int error, const std::string& why) {
     become(State::kUnreadable);
@@ -171,6 +213,14 @@ void HiveFile::Refresh(bool exclusive_held) {
     ReportOnce("the registry file " + Quoted(file_) + " " + why +
                "; the default settings are used and changes are not saved.");
   };
+  if (file_.empty()) {
+    become(State::kUnreadable);
+    unreadable_result_ = kRegAccessDenied;
+    ReportOnce(
+        "no home folder is known, so the settings have no file; the default settings are used "
+        "and changes are not saved.");
+    return;
+  }
 
   struct stat st;
   if (::stat(file_.c_str(), &st) != 0) {
@@ -186,7 +236,8 @@ void HiveFile::Refresh(bool exclusive_held) {
   if (!S_ISREG(st.st_mode)) return unreadable(EACCES, "is not a regular file");
 
   Identity seen = IdentityOf(st);
-  if (!exclusive_held && (state_ == State::kLoaded || state_ == State::kCorruptKept) &&
+  if (!exclusive_held &&
+      (state_ == State::kLoaded || state_ == State::kUnparsed || state_ == State::kCorruptKept) &&
       seen == identity_) {
     return;
   }
@@ -209,44 +260,62 @@ void HiveFile::Refresh(bool exclusive_held) {
     int error = errno;
     return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
   }
+  // Taken before reading, so that a write during the read shows as a change (see Settled).
   Identity identity = IdentityOf(st);
 
   ParseResult parsed = ParseRegistryText(text);
+  become(parsed.ok ? State::kLoaded : State::kUnparsed);
+  identity_ = identity;
+  cached_fd_ = file.Release();
+  complete_ = !text.empty() && text.back() == '\n';
   if (parsed.ok) {
-    DropCache();
     hive_ = std::move(parsed.hive);
-    identity_ = identity;
-    cached_fd_ = file.Release();
-    state_ = State::kLoaded;
-    return;
+  } else {
+    fault_ = "line " + std::to_string(parsed.line) + ": " + parsed.error;
   }
-
-  std::string fault = "line " + std::to_string(parsed.line) + ": " + parsed.error;
-  if (!exclusive_held) {
-    // Setting the file aside needs the exclusive lock; look again once it is held, since
-    // another process may have replaced or set aside the file meanwhile.
-    file.Reset();
-    shared.Reset();
-    Fd exclusive(Lock(LockMode::kExclusive, false));
-    if (exclusive.get() >= 0) return Refresh(true);
-    become(State::kCorruptKept);
-    identity_ = identity;
-    ReportOnce("the registry file " + Quoted(file_) + " could not be read (" + fault +
-               ") and cannot be set aside; it is left as it is, the default settings are used "
-               "and changes are not saved.");
-    return;
-  }
-  file.Reset();
-  SetAside(fault, identity);
 }
 
-void HiveFile::SetAside(const std::string& fault, const Identity& identity) {
-  std::string base = file_.string() + ".corrupt-" + TimeStamp();
+bool HiveFile::Settled() const {
+  struct stat held;
+  struct stat named;
+  if (cached_fd_ < 0 || ::fstat(cached_fd_, &held) != 0) return false;
+  if (::lstat(Target().c_str(), &named) != 0) return false;
+  Identity now_held = IdentityOf(held);
+  Identity now_named = IdentityOf(named);
+  auto same = [this](const Identity& other) {
+    return other.device == identity_.device && other.inode == identity_.inode &&
+           other.size == identity_.size && other.mtime_ns == identity_.mtime_ns;
+  };
+  if (!same(now_held) || !same(now_named)) return false;
+  timespec clock{};
+  ::clock_gettime(CLOCK_REALTIME, &clock);
+  std::int64_t now_ns = std::int64_t{clock.tv_sec} * 1000000000 + clock.tv_nsec;
+  // A modification time in the future counts as recent too, within the same margin (a clock
+  // a little ahead); far in the future it cannot be a program writing now.
+  std::int64_t age_ns = now_ns - identity_.mtime_ns;
+  constexpr std::int64_t kSettleNs = kSettleSeconds * 1000000000;
+  return age_ns >= kSettleNs || age_ns <= -kSettleNs;
+}
+
+RegResult HiveFile::SetAside() {
+  std::filesystem::path target = Target();
+  std::string base = target.string() + ".corrupt-" + TimeStamp();
+  auto is_read_file = [this](const char* path) {
+    struct stat st;
+    return ::lstat(path, &st) == 0 && st.st_dev == identity_.device && st.st_ino == identity_.inode;
+  };
   for (int attempt = 1; attempt < 1000; ++attempt) {
     std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
     bool moved = false;
-    if (::link(file_.c_str(), aside.c_str()) == 0) {
-      ::unlink(file_.c_str());
+    if (::link(target.c_str(), aside.c_str()) == 0) {
+      if (!is_read_file(aside.c_str())) {
+        // Another program saved a new file under the name since the check: leave it.
+        ::unlink(aside.c_str());
+        state_ = State::kUnknown;
+        return kRegWriteFault;
+      }
+      // Only the file that was read is removed; a new one saved meanwhile stays.
+      if (is_read_file(target.c_str())) ::unlink(target.c_str());
       moved = true;
     } else if (errno == EEXIST) {
       continue;
@@ -254,31 +323,57 @@ void HiveFile::SetAside(const std::string& fault, const Identity& identity) {
       // A file system without hard links: rename to a name that is not taken.
       struct stat st;
       if (::lstat(aside.c_str(), &st) == 0) continue;
-      moved = ::rename(file_.c_str(), aside.c_str()) == 0;
+      moved = ::rename(target.c_str(), aside.c_str()) == 0;
       if (!moved) break;
     }
     if (moved) {
-      SyncFolder(folder_);
+      SyncFolder(FolderOf(target));
+      std::string message = "the registry file " + Quoted(file_) + " could not be read (" + fault_ +
+                            "); it was kept as " + Quoted(aside) +
+                            " and the default settings are used.";
       DropCache();
       hive_ = Hive();
       state_ = State::kMissing;
-      ReportOnce("the registry file " + Quoted(file_) + " could not be read (" + fault +
-                 "); it was kept as " + Quoted(aside) + " and the default settings are used.");
-      return;
+      complete_ = true;
+      std::string line = "halvick-maze: " + message + "\n";
+      std::fputs(line.c_str(), stderr);
+      std::fflush(stderr);
+      return kRegSuccess;
     }
   }
-  DropCache();
-  hive_ = Hive();
   state_ = State::kCorruptKept;
-  identity_ = identity;
-  ReportOnce("the registry file " + Quoted(file_) + " could not be read (" + fault +
-             ") and cannot be set aside; it is left as it is, the default settings are used "
-             "and changes are not saved.");
+  ReportForFile(kReportNotMovable, UnparsedMessage(kNotMovable));
+  return kRegAccessDenied;
+}
+
+std::filesystem::path HiveFile::Target() const {
+  char link[4096];
+  ssize_t length = ::readlink(file_.c_str(), link, sizeof link);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link) return file_;
+  std::filesystem::path target(std::string(link, static_cast<std::size_t>(length)));
+  return target.is_absolute() ? target : folder_ / target;
+}
+
+std::string HiveFile::UnparsedMessage(const std::string& outcome) const {
+  return "the registry file " + Quoted(file_) + " could not be read (" + fault_ + "); " + outcome +
+         ".";
 }
 
 void HiveFile::ReportOnce(const std::string& message) {
   if (reported_) return;
   reported_ = true;
+  std::string line = "halvick-maze: " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void HiveFile::ReportForFile(Report kind, const std::string& message) {
+  if (reported_kinds_ == 0 || !(reported_identity_ == identity_)) {
+    reported_identity_ = identity_;
+    reported_kinds_ = 0;
+  }
+  if ((reported_kinds_ & kind) != 0) return;
+  reported_kinds_ |= kind;
   std::string line = "halvick-maze: " + message + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
@@ -291,35 +386,51 @@ void HiveFile::DropCache() {
 
 int HiveFile::Lock(LockMode mode, bool create) {
   if (create && !MakeFolders(folder_)) return -1;
-  int fd = OpenRetrying(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 && mode == LockMode::kShared)
-    fd = OpenRetrying(lock_file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int operation = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  while (::flock(fd, operation) != 0) {
-    if (errno != EINTR) {
-      int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
+  // A lock on a lock file that was removed or replaced meanwhile shuts nobody out: take the
+  // one at the name again (a few times at most).
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = OpenRetrying(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && mode == LockMode::kShared)
+      fd = OpenRetrying(lock_file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int operation = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
+    while (::flock(fd, operation) != 0) {
+      if (errno != EINTR) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+      }
     }
+    if (LockIsCurrent(fd)) return fd;
+    ::close(fd);
   }
-  return fd;
+  errno = EAGAIN;
+  return -1;
+}
+
+bool HiveFile::LockIsCurrent(int fd) const {
+  struct stat held;
+  struct stat named;
+  return ::fstat(fd, &held) == 0 && ::stat(lock_file_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 RegResult HiveFile::Store(const Hive& hive) {
   std::string text = WriteRegistryText(hive);
+  // Through a symbolic link the target is replaced, beside itself, so the link stays.
+  std::filesystem::path target = Target();
   std::string temporary =
-      file_.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++stores_);
+      target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++stores_);
   Fd out(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) return ResultOfErrno(errno);
   if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0 ||
-      ::rename(temporary.c_str(), file_.c_str()) != 0) {
+      ::rename(temporary.c_str(), target.c_str()) != 0) {
     int error = errno;
     ::unlink(temporary.c_str());
     return ResultOfErrno(error);
   }
-  SyncFolder(folder_);
+  SyncFolder(FolderOf(target));
   DropCache();
   // The identity is taken after the rename, which changes the file's ctime.
   struct stat st;
@@ -331,14 +442,15 @@ RegResult HiveFile::Store(const Hive& hive) {
   identity_ = IdentityOf(st);
   cached_fd_ = out.Release();
   state_ = State::kLoaded;
+  complete_ = true;
   return kRegSuccess;
 }
 
-void HiveFile::RemoveStaleTemporaries() {
+void HiveFile::RemoveStaleTemporaries(const std::filesystem::path& target) {
   // Every writer holds the exclusive lock while its temporary exists, so with the lock held
-  // any temporary left in the folder belongs to a writer that died.
-  const std::filesystem::path& folder = folder_;
-  std::string prefix = file_.filename().string() + ".tmp-";
+  // any temporary left beside the target belongs to a writer that died.
+  std::filesystem::path folder = FolderOf(target);
+  std::string prefix = target.filename().string() + ".tmp-";
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (dirent* entry = ::readdir(dir)) {

@@ -18,11 +18,18 @@ namespace halvick::regfile {
 // Reading takes a shared flock on "<file>.lock" and caches the parsed hive on the file's stat
 // identity (device, inode, size, modification time); the cached file stays open, so its inode
 // number cannot be reused by a later file while the cache refers to it. A change takes the
-// exclusive lock, reads the file again, applies the change and, when anything changed, writes
-// a temporary file beside it (mode 0600), flushes it, renames it over the file and flushes the
-// folder. A file that does not parse is renamed aside, never overwritten; a file that cannot
-// be read at all makes the store read as empty and refuse changes. Not thread-safe: one
-// object belongs to one thread.
+// exclusive lock (checked to be on the file that bears the lock's name), reads the file again,
+// applies the change and, when anything changed, writes a temporary file beside it (mode
+// 0600), flushes it, renames it over the file and flushes the folder. When the file is a
+// symbolic link, the link's target is written and the link stays.
+//
+// A file that does not parse reads as empty and is never overwritten. Only a change sets it
+// aside (renames it), and only once it has settled: the file read is still the one at the
+// path, unchanged, and last modified at least kSettleSeconds ago, since another program may
+// still be writing it in place. Until then changes are refused with kRegWriteFault. The same
+// holds for an empty file or one whose last line has no line end. A file that cannot be read
+// at all, or an empty path (no home folder), makes the store read as empty and refuse
+// changes. Not thread-safe: one object belongs to one thread.
 class HiveFile {
  public:
   explicit HiveFile(std::filesystem::path file);
@@ -30,7 +37,12 @@ class HiveFile {
   HiveFile(const HiveFile&) = delete;
   HiveFile& operator=(const HiveFile&) = delete;
 
-  // The current hive. A file that cannot be read reads as empty (reported once on stderr).
+  // How long a file must have been left alone before a change may set it aside or replace
+  // a file that looks cut short.
+  static constexpr std::int64_t kSettleSeconds = 2;
+
+  // The current hive. A file that cannot be read reads as empty (reported on stderr once per
+  // object, or for a file that does not parse once per file identity).
   const Hive& Read();
 
   // Applies change to the current hive under the exclusive lock and stores the result when it
@@ -54,22 +66,37 @@ class HiveFile {
     kUnknown,      // nothing read yet
     kMissing,      // no file: an empty hive
     kLoaded,       // hive_ holds the parsed file identified by identity_
-    kUnreadable,   // the path cannot be read (a folder, no permission): empty, no changes
-    kCorruptKept,  // the file does not parse and could not be set aside: empty, no changes
+    kUnreadable,   // the path cannot be read (a folder, no permission, none): empty, no changes
+    kUnparsed,     // the file identified by identity_ does not parse (fault_): empty
+    kCorruptKept,  // the same, and it could not be set aside: empty, no changes
   };
   enum class LockMode { kShared, kExclusive };
+  // What a message about the file identified by identity_ said; each is printed once per
+  // identity.
+  enum Report : unsigned { kReportUnparsed = 1, kReportBusy = 2, kReportNotMovable = 4 };
 
   // Brings hive_ and state_ up to date with the file. With the exclusive lock held it always
-  // reads the file again and sets a file that does not parse aside.
+  // reads the file again.
   void Refresh(bool exclusive_held);
-  // Renames the unparseable file to an unused "<file>.corrupt-YYYYMMDD-HHMMSS[-n]".
-  void SetAside(const std::string& fault, const Identity& identity);
+  // Whether the file read (cached_fd_, identity_) is still the one at Target(), unchanged,
+  // and modified at least kSettleSeconds ago.
+  bool Settled() const;
+  // Moves the unparseable file to an unused "<target>.corrupt-YYYYMMDD-HHMMSS[-n]". Returns
+  // kRegSuccess when it is gone from its place, else the result the change gives.
+  RegResult SetAside();
+  // Where the file's bytes live: the target of a symbolic link at file_ (one level), else
+  // file_.
+  std::filesystem::path Target() const;
   void ReportOnce(const std::string& message);
+  void ReportForFile(Report kind, const std::string& message);
+  std::string UnparsedMessage(const std::string& outcome) const;
   void DropCache();
   // Opens the lock file (creating it, and the folder when create) and locks it; -1 on failure.
   int Lock(LockMode mode, bool create);
+  // Whether the locked descriptor is still the file named lock_file_.
+  bool LockIsCurrent(int fd) const;
   RegResult Store(const Hive& hive);
-  void RemoveStaleTemporaries();
+  void RemoveStaleTemporaries(const std::filesystem::path& target);
 
   std::filesystem::path file_;
   std::filesystem::path folder_;  // where the file, its lock and its temporaries live
@@ -77,8 +104,12 @@ class HiveFile {
   State state_ = State::kUnknown;
   Hive hive_;
   Identity identity_;
-  int cached_fd_ = -1;     // the file hive_ was read from, kept open while cached
-  bool reported_ = false;  // the one message on stderr has been printed
+  int cached_fd_ = -1;           // the file hive_ was read from, kept open while cached
+  bool complete_ = true;         // the file read ends with a line end (or is missing)
+  std::string fault_;            // why the file does not parse, while kUnparsed or kCorruptKept
+  bool reported_ = false;        // the one message about an unusable path has been printed
+  Identity reported_identity_;   // the file the messages in reported_kinds_ were about
+  unsigned reported_kinds_ = 0;  // Report bits
   RegResult unreadable_result_ = kRegAccessDenied;  // what changes give while kUnreadable
   std::uint64_t stores_ = 0;                        // numbers this process's temporaries
 };

@@ -52,7 +52,7 @@ std::filesystem::path DefaultRegistryPath() {
   const char* home = std::getenv("HOME");
   if (config != nullptr && config[0] == '/') {
     base = config;
-  } else if (home != nullptr && home[0] != '\0') {
+  } else if (home != nullptr && home[0] == '/') {
     base = std::filesystem::path(home) / ".config";
   } else {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -60,10 +60,10 @@ std::filesystem::path DefaultRegistryPath() {
     passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
       base = std::filesystem::path(found->pw_dir) / ".config";
     } else {
-      base = ".config";  // no home at all: beneath the working folder
+      return {};  // no home at all: no file, rather than one beneath the working folder
     }
   }
   return base / "halvick-maze" / "user.reg";

@@ -10,8 +10,10 @@
 
 namespace halvick::regfile {
 
-// The user's registry file: $XDG_CONFIG_HOME (when set and absolute, else $HOME/.config)
-// + "/halvick-maze/user.reg".
+// The user's registry file: $XDG_CONFIG_HOME (when set and absolute, else $HOME/.config, else
+// the password database's home folder/.config; each only when absolute)
+// + "/halvick-maze/user.reg". Empty when there is no home folder: a RegistryFile on an empty
+// path reads as empty and refuses changes with kRegAccessDenied.
 std::filesystem::path DefaultRegistryPath();
 
 // The registry functions over one registry file. HKEY_CURRENT_USER is the file; the other
@@ -23,7 +25,8 @@ std::filesystem::path DefaultRegistryPath();
 // name holding CR or LF gives kRegInvalidParameter. Not thread-safe: one object per thread.
 class RegistryFile : public RegistryApi {
  public:
-  // Nothing is read or created until the first call.
+  // Nothing is read or created until the first call. An empty path is a store without a
+  // file: it reads as empty and refuses changes (kRegAccessDenied), with one message.
   explicit RegistryFile(std::filesystem::path file);
 
   RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) override;
