@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/regfile/registry_file.h"
@@ -412,6 +418,178 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   std::string message = ReadFileBytes(err_file);
   EXPECT_EQ(CountLines(message), 2) << message;
   EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
+}
+
+// Whether process pid waits for a flock on the file of inode, per /proc/locks (polled for up
+// to ten seconds, since the waiter gets there on its own schedule).
+bool WaitsForLock(pid_t pid, ino_t inode) {
+  for (int poll = 0; poll < 1000; ++poll) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> words;
+      for (std::string word; fields >> word;) words.push_back(word);
+      // "7: -> FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"
+      if (words.size() < 7 || words[1] != "->") continue;
+      std::string where = words[6];
+      if (words[5] == std::to_string(pid) &&
+          where.substr(where.rfind(':') + 1) == std::to_string(inode)) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+ino_t InodeOf(int fd) {
+  struct stat st {};
+  EXPECT_EQ(::fstat(fd, &st), 0);
+  return st.st_ino;
+}
+
+// A writer that waited on a lock file that was then removed and made anew must not go ahead
+// on the old one while someone holds the new one.
+TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
+  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see waiting locks";
+  std::filesystem::path lock = file().string() + ".lock";
+  {
+    RegistryFile setup(file());
+    ASSERT_EQ(SetValue(setup, kHkeyCurrentUser, "First", kRegSz, SzBytes("1")), kRegSuccess);
+  }
+  int to_child[2];
+  int from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    RegistryFile registry(file());
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    char byte = 0;
+    // Read first, so that the change below goes straight to the exclusive lock.
+    if (GetValue(registry, kHkeyCurrentUser, "First", type, data) != kRegSuccess) ::_exit(1);
+    if (::write(from_child[1], "r", 1) != 1 || ::read(to_child[0], &byte, 1) != 1) ::_exit(2);
+    ::_exit(SetValue(registry, kHkeyCurrentUser, "Second", kRegSz, SzBytes("2")) == kRegSuccess
+                ? 0
+                : 3);
+  }
+  ASSERT_GT(child, 0);
+  char byte = 0;
+  ASSERT_EQ(::read(from_child[0], &byte, 1), 1);
+  int old_lock = ::open(lock.c_str(), O_RDWR);
+  ASSERT_GE(old_lock, 0);
+  ASSERT_EQ(::flock(old_lock, LOCK_EX), 0);
+  ASSERT_EQ(::write(to_child[1], "w", 1), 1);
+  EXPECT_TRUE(WaitsForLock(child, InodeOf(old_lock)));
+
+  // The lock file is removed and made anew, and this process holds the new one.
+  ASSERT_EQ(::unlink(lock.c_str()), 0);
+  int new_lock = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(new_lock, 0);
+  ASSERT_EQ(::flock(new_lock, LOCK_EX), 0);
+  ::close(old_lock);
+  EXPECT_TRUE(WaitsForLock(child, InodeOf(new_lock)));
+  EXPECT_EQ(ReadFileBytes(file()).find("Second"), std::string::npos);
+
+  ::close(new_lock);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(ReadFileBytes(file()).find("\"Second\"=\"2\""), std::string::npos);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+}
+
+// Without any home folder there is no file: defaults, no changes, one message.
+TEST_F(FileOnDiskTest, NoHomeFolderMeansNoFile) {
+  testing::internal::CaptureStderr();
+  {
+    RegistryFile registry{std::filesystem::path()};
+    RegKey key = 0;
+    EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
+    EXPECT_EQ(registry.RegCreateKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegAccessDenied);
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("x")), kRegAccessDenied);
+  }
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CountLines(message), 1) << message;
+  EXPECT_NE(message.find("no home folder"), std::string::npos) << message;
+
+  // A user without a password entry, with no or a relative HOME and no XDG_CONFIG_HOME.
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::getpwuid(54321) == nullptr) {
+      if (::setgid(54321) != 0 || ::setuid(54321) != 0) ::_exit(10);
+    }
+    if (::getpwuid(::getuid()) != nullptr) ::_exit(11);  // cannot shed the home folder here
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    if (!regfile::DefaultRegistryPath().empty()) ::_exit(1);
+    ::setenv("HOME", "relative/home", 1);
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    if (!regfile::DefaultRegistryPath().empty()) ::_exit(2);
+    ::setenv("HOME", "/home/u", 1);
+    if (regfile::DefaultRegistryPath() != "/home/u/.config/halvick-maze/user.reg") ::_exit(3);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) {
+    GTEST_SKIP() << "cannot run as a user without a password entry";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A symbolic link at the file's place stays a link: its target is read, written and, when it
+// does not parse, set aside.
+TEST_F(FileOnDiskTest, ASymbolicLinkToTheFileSurvivesChanges) {
+  std::filesystem::path dir = file().parent_path();
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(folder() / "elsewhere");
+  struct Case {
+    const char* what;
+    std::filesystem::path link;    // what the link says
+    std::filesystem::path target;  // where that is
+  };
+  const std::vector<Case> cases = {
+      {"relative", "data.reg", dir / "data.reg"},
+      {"absolute", folder() / "elsewhere" / "data.reg", folder() / "elsewhere" / "data.reg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink(c.link, file());
+    WriteFileBytes(c.target, "garbage\n");
+    MakeOld(c.target);
+    // A leftover temporary of a writer that died, beside the target.
+    WriteFileBytes(c.target.string() + ".tmp-1-1", "x");
+
+    RegistryFile registry(file());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "V", kRegSz, SzBytes("1")), kRegSuccess);
+    EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "W", kRegSz, SzBytes("2")), kRegSuccess);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("kept as \"" + c.target.string() + ".corrupt-"), std::string::npos)
+        << message;
+
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(std::filesystem::read_symlink(file()), c.link);
+    EXPECT_EQ(ReadFileBytes(c.target),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER]\n\"V\"=\"1\"\n\"W\"=\"2\"\n\n");
+    std::vector<std::string> beside = FolderEntries(c.target.parent_path());
+    EXPECT_EQ(std::count_if(beside.begin(), beside.end(),
+                            [](const std::string& name) {
+                              return name.find(".tmp-") != std::string::npos ||
+                                     name.find("corrupt") != std::string::npos;
+                            }),
+              1)
+        << testing::PrintToString(beside);
+    RegistryFile later(file());
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(GetValue(later, kHkeyCurrentUser, "W", type, data), kRegSuccess);
+  }
 }
 
 TEST_F(FileOnDiskTest, ABareFileNameLivesInTheWorkingFolder) {
