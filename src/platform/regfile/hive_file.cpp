@@ -314,8 +314,14 @@ RegResult HiveFile::SetAside() {
         state_ = State::kUnknown;
         return kRegWriteFault;
       }
-      // Only the file that was read is removed; a new one saved meanwhile stays.
-      if (is_read_file(target.c_str())) ::unlink(target.c_str());
+      if (!is_read_file(target.c_str())) {
+        // A new file was saved under the name just now; it replaces the unparseable one,
+        // so neither is touched further, and the change waits for the next call.
+        ::unlink(aside.c_str());
+        state_ = State::kUnknown;
+        return kRegWriteFault;
+      }
+      ::unlink(target.c_str());
       moved = true;
     } else if (errno == EEXIST) {
       continue;
