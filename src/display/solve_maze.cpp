@@ -86,7 +86,6 @@ void Maze::SolveMaze(Surface& window) {
   const display::MarkerBoxes boxes(MarginX, MarginY, HallWidth);
   const std::ptrdiff_t step[4] = {-1, stride, 1, -stride};  // flat index of each neighbour
   constexpr std::int32_t kWall[4] = {WallNorth, WallEast, WallSouth, WallWest};
-  Yielder& yielder = Yield();
 
   walk.x[0] = EntranceX;
   walk.y[0] = EntranceY;
@@ -95,13 +94,7 @@ void Maze::SolveMaze(Surface& window) {
   std::int16_t* tried = walk.tried;
   std::ptrdiff_t here = at(EntranceX, EntranceY);
   for (;;) {
-    // The pause before every try. A pause of no length is a single yield; taking it here
-    // keeps the walk at delay 0 down to a few instructions per try.
-    if (delay > 0) {
-      Pause(delay);
-    } else {
-      yielder.PauseYield();
-    }
+    Pause(delay);  // before every try
     // Unsigned: 0 .. 3 is a side to try, anything else means all four have been tried.
     const auto d = static_cast<std::uint32_t>(++*tried);
     if (d >= 4) {

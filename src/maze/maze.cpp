@@ -50,12 +50,11 @@ std::int32_t Maze::RandomBelow(std::int32_t n) {
   return r;
 }
 
-void Maze::Pause(float count) {
+void Maze::PauseCounted(float count) {
   yielder_.PauseYield();
   // Same count as a float counter stepping by one up to count, but it also ends for
   // counts a float cannot step through.
-  const double whole = count > 0 ? std::min(std::ceil(static_cast<double>(count)), 4.0e18) : 0;
-  const auto passes = static_cast<std::int64_t>(whole);
+  const auto passes = static_cast<std::int64_t>(std::min(std::ceil(double{count}), 4.0e18));
   for (std::int64_t k = 0; k < passes; ++k) {
     yielder_.PauseYield();
     yielder_.PauseYield();

@@ -115,8 +115,15 @@ class Maze {
   void ResetRunState();
   // A random integer in 0 .. n - 1 for n >= 1; 0 without a draw for n = 0.
   std::int32_t RandomBelow(std::int32_t n);
-  // Yields 1 + 4 * ceil(count) times (once when count <= 0).
-  void Pause(float count);
+  // Yields 1 + 4 * ceil(count) times (once when count <= 0). Inline so that the walk's
+  // pause of no length costs only its one yield.
+  void Pause(float count) {
+    if (count > 0) {
+      PauseCounted(count);
+    } else {
+      yielder_.PauseYield();
+    }
+  }
 
   // --- Layout and picture choice ---
   void LayoutMaze(Surface& window);
@@ -147,6 +154,7 @@ class Maze {
   Yielder& Yield() { return yielder_; }
 
  private:
+  void PauseCounted(float count);  // Pause for count > 0
   void ReleaseGrids();
 
   RandomSource& random_;
