@@ -44,6 +44,24 @@ std::size_t PathChars(const std::vector<std::string>& path) {
   return chars == 0 ? 0 : chars - 1;
 }
 
+// Reports a value's type and copies its data as the Win32 calls do: data null asks only for
+// the size; a buffer too small gives kRegMoreData with the size needed.
+RegResult CopyValueData(const Value& value, std::uint32_t* type, std::uint8_t* data,
+                        std::uint32_t* data_size) {
+  if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
+  const auto size = static_cast<std::uint32_t>(value.data.size());
+  if (type != nullptr) *type = value.type;
+  if (data != nullptr) {
+    if (*data_size < size) {
+      *data_size = size;
+      return kRegMoreData;
+    }
+    if (size > 0) std::memcpy(data, value.data.data(), size);
+  }
+  if (data_size != nullptr) *data_size = size;
+  return kRegSuccess;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultRegistryPath() {
@@ -156,18 +174,7 @@ RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* value_name,
   if (found == nullptr) return kRegKeyDeleted;
   const Value* value = found->FindValue(NameOrEmpty(value_name));
   if (value == nullptr) return kRegFileNotFound;
-  if (value->data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
-  auto size = static_cast<std::uint32_t>(value->data.size());
-  if (type != nullptr) *type = value->type;
-  if (data != nullptr) {
-    if (*data_size < size) {
-      *data_size = size;
-      return kRegMoreData;
-    }
-    if (size > 0) std::memcpy(data, value->data.data(), size);
-  }
-  if (data_size != nullptr) *data_size = size;
-  return kRegSuccess;
+  return CopyValueData(*value, type, data, data_size);
 }
 
 RegResult RegistryFile::RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
@@ -207,17 +214,7 @@ RegResult RegistryFile::RegEnumValueA(RegKey key, std::uint32_t index, char* nam
   if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
   std::memcpy(name, value.name.c_str(), value.name.size() + 1);
   *name_size = static_cast<std::uint32_t>(value.name.size());
-  if (type != nullptr) *type = value.type;
-  auto size = static_cast<std::uint32_t>(value.data.size());
-  if (data != nullptr) {
-    if (*data_size < size) {
-      *data_size = size;
-      return kRegMoreData;
-    }
-    if (size > 0) std::memcpy(data, value.data.data(), size);
-  }
-  if (data_size != nullptr) *data_size = size;
-  return kRegSuccess;
+  return CopyValueData(value, type, data, data_size);
 }
 
 RegResult RegistryFile::RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
