@@ -361,12 +361,18 @@ TEST_F(FileOnDiskTest, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
   }
 }
 
+// Lets the unprivileged child read the registry file, but neither change it nor its folder.
+void LetChildReadOnly(const std::filesystem::path& top, const std::filesystem::path& dir,
+                      const std::filesystem::path& file) {
+  ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+}
+
 TEST_F(FileOnDiskTest, AFolderThatCannotBeWrittenReadsButRefusesChanges) {
   std::filesystem::path dir = file().parent_path();
   WriteFileBytes(file(), kValidText);
-  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(LetChildReadOnly(folder(), dir, file()));
 
   std::filesystem::path err_file = folder() / "stderr.txt";
   int status = RunUnprivileged(err_file, [&] {
@@ -396,9 +402,7 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   const std::string garbage = "not a registry file\n";
   WriteFileBytes(file(), garbage);
   MakeOld(file());
-  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(LetChildReadOnly(folder(), dir, file()));
 
   std::filesystem::path err_file = folder() / "stderr.txt";
   int status = RunUnprivileged(err_file, [&] {

@@ -35,9 +35,9 @@ bool operator==(const SurfaceCall& a, const SurfaceCall& b) {
 }
 
 std::string ToString(const SurfaceCall& call) {
-  static const char* const kNames[] = {
-      "SetBackColor", "SetForeColor",  "Refresh",        "DrawLine",          "DrawBox",
-      "LoadPicture",  "SetPictureTop", "SetPictureLeft", "SetPictureVisible", "Metrics"};
+  static const char* const kNames[] = {"SetBackColor",  "SetForeColor",   "Refresh",
+                                       "DrawLine",      "DrawBox",        "LoadPicture",
+                                       "SetPictureTop", "SetPictureLeft", "SetPictureVisible"};
   std::ostringstream out;
   out << kNames[static_cast<int>(call.What)] << '(';
   for (std::size_t i = 0; i < call.Args.size(); ++i) out << (i ? ", " : "") << call.Args[i];
@@ -79,10 +79,7 @@ void RecordingSurface::SetPictureLeft(float left) {
 void RecordingSurface::SetPictureVisible(bool visible) {
   Calls.push_back({Kind::SetPictureVisible, {visible ? 1.0 : 0.0}, {}});
 }
-WindowMetrics RecordingSurface::Metrics() const {
-  if (RecordMetrics) metricsCalls_.push_back({Kind::Metrics, {}, {}});
-  return Window;
-}
+WindowMetrics RecordingSurface::Metrics() const { return Window; }
 void RecordingSurface::SetPixels(int width, int height) {
   Window.TwipsPerPixelX = 15;
   Window.TwipsPerPixelY = 15;

@@ -32,8 +32,6 @@ class ScriptedUniform : public RandomSource {
 
   int Draws() const { return draws_; }
   int RandomizeCalls() const { return randomizeCalls_; }
-  // True while numbers still come from the script.
-  bool Scripted() const { return !script_.empty(); }
 
  private:
   std::deque<float> script_;
@@ -67,8 +65,7 @@ struct SurfaceCall {
     LoadPicture,
     SetPictureTop,
     SetPictureLeft,
-    SetPictureVisible,
-    Metrics
+    SetPictureVisible
   };
   Kind What;
   std::vector<double> Args;
@@ -102,10 +99,6 @@ class RecordingSurface : public Surface {
   std::function<void()> OnPaint;
   std::map<std::string, PictureSize> Pictures;
   WindowMetrics Window{};
-  bool RecordMetrics = false;  // Metrics is const and normally not logged
-
- private:
-  mutable std::vector<SurfaceCall> metricsCalls_;
 };
 
 // A surface that discards every call, for benchmarks and long runs.
