@@ -9,22 +9,28 @@
 #include <string>
 
 #include "maze/maze.h"
+#include "maze/maze_grid.h"
 #include "platform/surface.h"
 #include "platform/yielder.h"
+#include "settings/settings.h"
 
 namespace halvick::bench {
 
 // A yield with empty bodies: the engine pays only for the call.
+// Its step yield is called once every 1024 carving steps, as a real binding asks, so that
+// carving is measured with the engine's inline step count.
 class EmptyYielder : public Yielder {
  public:
   void PauseYield() override;
   void StepYield() override;
+  std::uint32_t StepInterval() const override { return 1024; }
 };
 
 // A surface that discards every call. Its bodies are out of line so that a profile shows
 // them as functions of their own, apart from the engine's code.
 class DiscardSurface : public Surface {
  public:
+  void CoverScreen() override;
   void SetBackColor(Color color) override;
   void SetForeColor(Color color) override;
   void Refresh() override;
@@ -39,11 +45,12 @@ class DiscardSurface : public Surface {
   WindowMetrics Window{};
 };
 
-// Fixed hall width, fixed colours, no pictures, solver delay 0, and the window size in pixels (each
-// 1 .. 32767). Sets the surface's metrics to match.
-void ConfigureMaze(Maze& maze, DiscardSurface& window, int width, int height, int hall);
+// Fixed hall width, fixed colours, no pictures and solver delay 0 in the engine's settings,
+// and the window size in pixels (each 1 .. 32767). Sets the surface's metrics to match.
+void ConfigureMaze(Settings& settings, Maze& maze, DiscardSurface& window, int width, int height,
+                   int hall);
 
-// What the solver walk did, read back from TrailGrid once it has reached the exit. Every
+// What the solver walk did, read back from the grid's TrailGrid once it has reached the exit. Every
 // cell the walk entered except the exit keeps a marker: an exhausted cell a backtrack marker
 // (it spent five passes: four tries and the back-up), a cell of the final path an ahead
 // marker through side d (it spent d + 1 passes, its last try being the move on).
@@ -53,9 +60,9 @@ struct WalkCounts {
   std::int64_t BackUps = 0;    // cells backed out of
   std::int64_t PathCells = 0;  // cells of the solution, entrance and exit included
 };
-WalkCounts CountWalk(const Maze& maze);
+WalkCounts CountWalk(const MazeGrid& grid);
 
-// Bytes held by the grids and stacks of the current maze.
+// Bytes held by the grids, the carving stack and the solver's path of the engine's maze.
 std::int64_t GridBytes(const Maze& maze);
 
 }  // namespace halvick::bench

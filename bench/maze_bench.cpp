@@ -1,9 +1,9 @@
 // Benchmarks of the maze core at three window sizes with a hall width of 1 (319 x 179,
 // 639 x 359 and 3839 x 2159 cells), yields and drawing discarded:
 //   BuildMaze      layout, grids, preparation and carving: one whole new maze
-//   CarveMaze      the engine's carving alone, on a saved prepared grid
+//   CarveMaze      the grid's carving alone, on a copy of a saved prepared grid
 //   ReferenceCarve the tight reference carver on the same grid and random sequence
-//   SolveMaze      the solver walk at delay 0 on a saved carved grid
+//   SolveMaze      the solver walk at delay 0 on a copy of a saved carved grid
 //   DrawMaze       the full repaint of a carved maze
 // Each reports time_per_cell; SolveMaze also the time per pass and the walk's passes per
 // cell, DrawMaze the drawing calls per cell.
@@ -12,67 +12,79 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "bench_support.h"
+#include "display/solver_walk.h"
 #include "maze/maze.h"
+#include "maze/maze_grid.h"
+#include "maze/pacer.h"
+#include "maze/random_draws.h"
+#include "maze/uniform_random.h"
 #include "reference_carver.h"
+#include "settings/settings.h"
 #include "test_binding.h"
 
 namespace {
 
 using halvick::Maze;
+using halvick::MazeGrid;
+using halvick::Pacer;
+using halvick::RandomDraws;
+using halvick::Settings;
+using halvick::SolverWalk;
+using halvick::UniformRandom;
 using halvick::bench::ConfigureMaze;
 using halvick::bench::DiscardSurface;
 using halvick::bench::EmptyYielder;
 using halvick::test::NullSurface;
-using halvick::test::ScriptedUniform;
 
-constexpr std::uint32_t kSeed = 12345;
+constexpr std::uint64_t kSeed = 12345;
 
-// A maze of the benchmark's window size, laid out and prepared, with a copy of its
-// prepared (and, on request, carved) grid to restore between iterations.
+// A maze of the benchmark's window size, laid out and prepared by the engine, with a copy of
+// its prepared grid and of the generator as preparation left them, for restoring between
+// iterations; on request also the maze the engine carved from them. A benchmark works on its
+// own copy of a grid, with the grid's and the walk's own operations.
 struct Fixture {
-  ScriptedUniform random{{}, kSeed};
+  Settings settings;
+  UniformRandom random{kSeed};
   EmptyYielder yielder;
   DiscardSurface window;
-  Maze maze{random, yielder};
-  std::vector<std::int32_t> prepared;
-  std::vector<std::int32_t> carved;
-  ScriptedUniform randomAfterPrepare;
+  Maze maze{settings, random, yielder};
+  RandomDraws draws{random};
+  Pacer pacer{yielder};
+  MazeGrid prepared;
+  MazeGrid carved;
+  UniformRandom randomAfterPrepare;
 
   explicit Fixture(const benchmark::State& state) {
-    ConfigureMaze(maze, window, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                  1);
+    ConfigureMaze(settings, maze, window, static_cast<int>(state.range(0)),
+                  static_cast<int>(state.range(1)), 1);
     maze.LayoutMaze(window);
     maze.AllocateGrids();
     maze.PrepareGrid(window);
-    prepared = Words(maze.CellGrid);
+    prepared = maze.Grid();
     randomAfterPrepare = random;
   }
 
-  double Cells() const { return static_cast<double>(maze.MazeCols) * maze.MazeRows; }
+  double Cells() const { return static_cast<double>(prepared.Cells()); }
 
-  static std::vector<std::int32_t> Words(const halvick::WordGrid& grid) {
-    return {grid.Data(), grid.Data() + grid.Size()};
-  }
-  static void Restore(halvick::WordGrid& grid, const std::vector<std::int32_t>& words) {
-    std::copy(words.begin(), words.end(), grid.Data());
-  }
-
-  // Back to the state PrepareGrid left: the grid, the cursor on the entrance, the random
-  // sequence where preparation left it.
-  void RestorePrepared() {
-    Restore(maze.CellGrid, prepared);
-    maze.CarveX = maze.EntranceX;
-    maze.CarveY = maze.EntranceY;
-    maze.StackTop = 0;
+  // Back to the state PrepareGrid left: the grid with the cursor on the entrance, and the
+  // random sequence where preparation left it. The grid must have the prepared one's size,
+  // so that the copy reuses its storage.
+  void RestorePrepared(MazeGrid& grid) {
+    grid = prepared;
     random = randomAfterPrepare;
   }
 
+  // The engine carves its prepared maze.
   void CarveOnce() {
     maze.CarveMaze();
-    carved = Words(maze.CellGrid);
+    carved = maze.Grid();
+  }
+
+  static bool SameCells(const MazeGrid& a, const MazeGrid& b) {
+    return a.Words() == b.Words() &&
+           std::equal(a.CellData(), a.CellData() + a.Words(), b.CellData());
   }
 };
 
@@ -84,30 +96,32 @@ benchmark::Counter TimePer(double units) {
 }
 
 void BM_BuildMaze(benchmark::State& state) {
-  ScriptedUniform random({}, kSeed);
+  Settings settings;
+  UniformRandom random(kSeed);
   EmptyYielder yielder;
   DiscardSurface window;
-  Maze maze(random, yielder);
-  ConfigureMaze(maze, window, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                1);
+  Maze maze(settings, random, yielder);
+  ConfigureMaze(settings, maze, window, static_cast<int>(state.range(0)),
+                static_cast<int>(state.range(1)), 1);
   for (auto _ : state) {
     maze.LayoutMaze(window);
     maze.AllocateGrids();
     maze.PrepareGrid(window);
     maze.CarveMaze();
-    benchmark::DoNotOptimize(maze.CellGrid.Data());
+    benchmark::DoNotOptimize(maze.Grid().CellData());
     benchmark::ClobberMemory();
   }
-  state.counters["time_per_cell"] = TimePer(static_cast<double>(maze.MazeCols) * maze.MazeRows);
+  state.counters["time_per_cell"] = TimePer(static_cast<double>(maze.Grid().Cells()));
 }
 
 void BM_CarveMaze(benchmark::State& state) {
   Fixture f(state);
+  MazeGrid grid = f.prepared;
   for (auto _ : state) {
     state.PauseTiming();
-    f.RestorePrepared();
+    f.RestorePrepared(grid);
     state.ResumeTiming();
-    f.maze.CarveMaze();
+    grid.CarveMaze(f.draws, f.pacer);
     benchmark::ClobberMemory();
   }
   state.counters["time_per_cell"] = TimePer(f.Cells());
@@ -118,18 +132,19 @@ void BM_ReferenceCarve(benchmark::State& state) {
   // Both carvers must make the very same maze from the same grid and random sequence, or
   // the comparison means nothing.
   f.CarveOnce();
-  halvick::bench::ReferenceCarver carver(f.maze.MazeCols, f.maze.MazeRows);
-  f.RestorePrepared();
-  carver.Carve(f.maze.CellGrid, f.maze.EntranceX, f.maze.EntranceY, f.random);
-  if (Fixture::Words(f.maze.CellGrid) != f.carved) {
+  halvick::bench::ReferenceCarver carver(f.prepared.Columns(), f.prepared.Rows());
+  MazeGrid grid = f.prepared;
+  f.RestorePrepared(grid);
+  carver.Carve(grid, f.random);
+  if (!Fixture::SameCells(grid, f.carved)) {
     state.SkipWithError("the reference carver made a different maze from the engine's");
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    f.RestorePrepared();
+    f.RestorePrepared(grid);
     state.ResumeTiming();
-    carver.Carve(f.maze.CellGrid, f.maze.EntranceX, f.maze.EntranceY, f.random);
+    carver.Carve(grid, f.random);
     benchmark::ClobberMemory();
   }
   state.counters["time_per_cell"] = TimePer(f.Cells());
@@ -138,22 +153,23 @@ void BM_ReferenceCarve(benchmark::State& state) {
 void BM_SolveMaze(benchmark::State& state) {
   Fixture f(state);
   f.CarveOnce();
-  f.maze.settings.SolutionDelay = 0;
+  f.settings.SolutionDelay = 0;
   NullSurface surface;
+  MazeGrid grid = f.carved;
+  SolverWalk walk = f.maze.Walk();
   for (auto _ : state) {
     // The walk closes the two openings and writes the trail: start each walk from the
-    // carved maze with an empty trail, as the run cycle does.
+    // carved maze with its empty trail, as the run cycle does.
     state.PauseTiming();
-    Fixture::Restore(f.maze.CellGrid, f.carved);
-    std::fill_n(f.maze.TrailGrid.Data(), f.maze.TrailGrid.Size(), 0);
+    grid = f.carved;
     state.ResumeTiming();
-    f.maze.SolveMaze(surface);
+    walk.SolveMaze(grid, f.maze.Layout(), f.settings, f.pacer, surface);
     benchmark::ClobberMemory();
   }
-  const auto walk = halvick::bench::CountWalk(f.maze);
+  const auto counts = halvick::bench::CountWalk(grid);
   state.counters["time_per_cell"] = TimePer(f.Cells());
-  state.counters["time_per_pass"] = TimePer(static_cast<double>(walk.Passes));
-  state.counters["passes_per_cell"] = static_cast<double>(walk.Passes) / f.Cells();
+  state.counters["time_per_pass"] = TimePer(static_cast<double>(counts.Passes));
+  state.counters["passes_per_cell"] = static_cast<double>(counts.Passes) / f.Cells();
 }
 
 void BM_DrawMaze(benchmark::State& state) {

@@ -19,9 +19,13 @@
 #include <string_view>
 
 #include "bench_support.h"
+#include "display/solver_walk.h"
 #include "maze/maze.h"
+#include "maze/maze_grid.h"
+#include "maze/pacer.h"
+#include "maze/uniform_random.h"
 #include "reference_carver.h"
-#include "test_binding.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -45,6 +49,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using halvick::Maze;
+using halvick::MazeGrid;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
@@ -72,7 +77,8 @@ const char kUsage[] =
     "  --seed S     seed of the random sequence, 1 .. 2147483646 (default 1); the same seed\n"
     "               and sizes give the same maze\n"
     "  --reference  carve with the benchmarks' reference carver instead of the engine's\n"
-    "               (the same maze, for comparing instruction counts)\n"
+    "               (the same maze, for comparing instruction counts), on a copy of the\n"
+    "               prepared grid, which the walk then solves\n"
     "  --help       show this text\n";
 
 bool ParseNumber(const char* text, long lo, long hi, long& value) {
@@ -136,11 +142,11 @@ struct CarvingCounts {
   std::int64_t EnteredOnce = 0;  // cells with exactly one In flag
 };
 
-CarvingCounts CountCarving(const Maze& maze) {
+CarvingCounts CountCarving(const MazeGrid& grid) {
   CarvingCounts counts;
-  for (std::int32_t c = 0; c < maze.MazeCols; ++c) {
-    for (std::int32_t r = 0; r < maze.MazeRows; ++r) {
-      const auto word = static_cast<std::uint32_t>(maze.CellGrid(c, r));
+  for (std::int32_t c = 0; c < grid.Columns(); ++c) {
+    for (std::int32_t r = 0; r < grid.Rows(); ++r) {
+      const auto word = static_cast<std::uint32_t>(grid.CellGrid(c, r));
       counts.Passages += std::popcount(word & 0xF0u);
       if (std::popcount(word & 0xF00u) == 1) ++counts.EnteredOnce;
     }
@@ -160,19 +166,22 @@ int main(int argc, char** argv) {
   Options options;
   if (const int parsed = ParseOptions(argc, argv, options); parsed != 0) return parsed - 1;
 
-  halvick::test::ScriptedUniform random({}, options.Seed);
+  halvick::Settings settings;
+  halvick::UniformRandom random(options.Seed);
   halvick::bench::EmptyYielder yielder;
   halvick::bench::DiscardSurface window;
-  Maze maze(random, yielder);
-  halvick::bench::ConfigureMaze(maze, window, options.Width, options.Height, options.Hall);
+  Maze maze(settings, random, yielder);
+  halvick::bench::ConfigureMaze(settings, maze, window, options.Width, options.Height,
+                                options.Hall);
 
   std::printf(
       "Until the screen saver binding exists, this program builds one maze in memory and\n"
       "reports what the engine did (no pauses, no drawing; see --help).\n\n");
 
+  const halvick::MazeLayout& layout = maze.Layout();
   const auto t0 = Clock::now();
   maze.LayoutMaze(window);
-  if (maze.MazeSkipped) {
+  if (layout.MazeSkipped) {
     std::printf("No maze fits a window of %d x %d pixels with a hall width of %d.\n", options.Width,
                 options.Height, options.Hall);
     return 1;
@@ -181,55 +190,70 @@ int main(int argc, char** argv) {
   const std::int64_t beforeGrids = g_allocations;
   maze.AllocateGrids();
   const std::int64_t gridAllocations = g_allocations - beforeGrids;
-  if (maze.MazeSkipped) {
-    std::printf("The grids for %d x %d cells do not fit in memory.\n", maze.MazeCols,
-                maze.MazeRows);
+  if (layout.MazeSkipped) {
+    std::printf("The grids for %d x %d cells do not fit in memory.\n", layout.MazeCols,
+                layout.MazeRows);
     return 1;
   }
-  if (maze.MazeCols < 2 || maze.MazeRows < 2) {
+  if (layout.MazeCols < 2 || layout.MazeRows < 2) {
     std::printf(
         "A window of %d x %d pixels with a hall width of %d gives %d x %d cells;\n"
         "the solver needs at least 2 x 2.\n",
-        options.Width, options.Height, options.Hall, maze.MazeCols, maze.MazeRows);
+        options.Width, options.Height, options.Hall, layout.MazeCols, layout.MazeRows);
     return 1;
   }
   const auto t1 = Clock::now();
   maze.PrepareGrid(window);
   const auto t2 = Clock::now();
 
+  // The reference carver carves a copy of the prepared grid, which its own walk then
+  // solves; the engine carves and walks its own.
   std::optional<halvick::bench::ReferenceCarver> reference;
-  if (options.Reference) reference.emplace(maze.MazeCols, maze.MazeRows);
+  std::optional<MazeGrid> referenceGrid;
+  std::optional<halvick::SolverWalk> referenceWalk;
+  if (options.Reference) {
+    reference.emplace(maze.Grid().Columns(), maze.Grid().Rows());
+    referenceGrid.emplace(maze.Grid());
+    referenceWalk.emplace(maze.Walk());
+  }
+  halvick::Pacer pacer(yielder);
   const std::int64_t beforeCarve = g_allocations;
   const auto t3 = Clock::now();
   if (reference) {
-    reference->Carve(maze.CellGrid, maze.EntranceX, maze.EntranceY, random);
+    reference->Carve(*referenceGrid, random);
   } else {
     maze.CarveMaze();
   }
   const auto t4 = Clock::now();
   const std::int64_t carveAllocations = g_allocations - beforeCarve;
-  const auto carving = CountCarving(maze);
+  const MazeGrid& grid = reference ? *referenceGrid : maze.Grid();
+  const auto carving = CountCarving(grid);
 
   const std::int64_t beforeWalk = g_allocations;
   const auto t5 = Clock::now();
-  maze.SolveMaze(window);
+  if (reference) {
+    referenceWalk->SolveMaze(*referenceGrid, layout, settings, pacer, window);
+  } else {
+    maze.SolveMaze(window);
+  }
   const auto t6 = Clock::now();
   const std::int64_t walkAllocations = g_allocations - beforeWalk;
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
-  const std::int64_t cells = std::int64_t{maze.MazeCols} * maze.MazeRows;
-  const auto walk = halvick::bench::CountWalk(maze);
+  const std::int64_t cells = grid.Cells();
+  const auto walk = halvick::bench::CountWalk(grid);
+  const halvick::MazeEnds& ends = grid.Ends();
 
   std::printf("Window:        %d x %d pixels, hall width %d, margins %d and %d, seed %u\n",
-              options.Width, options.Height, maze.HallWidth, maze.MarginX, maze.MarginY,
+              options.Width, options.Height, layout.HallWidth, layout.MarginX, layout.MarginY,
               options.Seed);
-  std::printf("Maze:          %d columns x %d rows = %lld cells\n", maze.MazeCols, maze.MazeRows,
+  std::printf("Maze:          %d columns x %d rows = %lld cells\n", grid.Columns(), grid.Rows(),
               static_cast<long long>(cells));
   std::printf("Entrance:      cell (%d, %d) on the %s side; exit (%d, %d) on the %s side\n",
-              maze.EntranceX, maze.EntranceY, SideName(maze.EntranceSide), maze.ExitX, maze.ExitY,
-              SideName(maze.ExitSide));
+              ends.EntranceX, ends.EntranceY, SideName(ends.EntranceSide), ends.ExitX, ends.ExitY,
+              SideName(ends.ExitSide));
   std::printf("Carving:       %lld passages by the %s carver; %s\n",
               static_cast<long long>(carving.Passages), reference ? "reference" : "engine",
               carving.EnteredOnce == cells ? "every cell entered once"

@@ -20,9 +20,8 @@ inline std::int32_t RandomBelowPositive(RandomSource& random, std::int32_t n) {
 ReferenceCarver::ReferenceCarver(std::int32_t cols, std::int32_t rows)
     : stack_(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) + 1) {}
 
-std::int64_t ReferenceCarver::Carve(WordGrid& grid, std::int16_t entranceX, std::int16_t entranceY,
-                                    RandomSource& random) {
-  std::int32_t* const cells = grid.Data();
+std::int64_t ReferenceCarver::Carve(MazeGrid& grid, RandomSource& random) {
+  std::int32_t* const cells = grid.CellData();
   const std::int32_t stride = grid.Stride();
   // Neighbour offsets in the column-major array: north, east, south, west.
   const std::int32_t offset[4] = {-1, stride, 1, -stride};
@@ -30,7 +29,7 @@ std::int64_t ReferenceCarver::Carve(WordGrid& grid, std::int16_t entranceX, std:
 
   std::int64_t moves = 0;
   std::int32_t top = 0;
-  std::int32_t here = entranceX * stride + entranceY;
+  std::int32_t here = grid.Ends().EntranceX * stride + grid.Ends().EntranceY;
   stack[0] = here;
   for (;;) {
     std::int32_t word = cells[here];

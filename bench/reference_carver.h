@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "maze/maze.h"
+#include "maze/maze_grid.h"
 #include "platform/random_source.h"
 
 namespace halvick::bench {
@@ -20,10 +20,10 @@ class ReferenceCarver {
   ReferenceCarver(std::int32_t cols, std::int32_t rows);
 
   // Carves the prepared grid (outer walls, the two openings, picture cells marked visited)
-  // from the entrance cell until every reachable cell is visited. Returns the number of
-  // forward moves.
-  std::int64_t Carve(WordGrid& grid, std::int16_t entranceX, std::int16_t entranceY,
-                     RandomSource& random);
+  // from its entrance cell until every reachable cell is visited, drawing from random as the
+  // engine draws from its source. Returns the number of forward moves. The grid's size must
+  // be the carver's.
+  std::int64_t Carve(MazeGrid& grid, RandomSource& random);
 
  private:
   std::vector<std::int32_t> stack_;  // flat indices of the cells of the current path

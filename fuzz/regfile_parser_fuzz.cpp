@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string_view text(reinterpret_cast<const char*>(data), size);
   halvick::regfile::ParseResult parsed = ParseRegistryText(text);
-  if (!parsed.ok) {
-    if (parsed.line == 0 || parsed.error.empty()) std::abort();  // a fault names its place
+  if (!parsed.Ok) {
+    if (parsed.Line == 0 || parsed.Error.empty()) std::abort();  // a fault names its place
     return 0;
   }
-  std::string written = WriteRegistryText(parsed.hive);
+  std::string written = WriteRegistryText(parsed.Parsed);
   halvick::regfile::ParseResult again = ParseRegistryText(written);
-  if (!again.ok || !(again.hive == parsed.hive)) std::abort();
-  if (WriteRegistryText(again.hive) != written) std::abort();
+  if (!again.Ok || !(again.Parsed == parsed.Parsed)) std::abort();
+  if (WriteRegistryText(again.Parsed) != written) std::abort();
   return 0;
 }

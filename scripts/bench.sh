@@ -44,9 +44,9 @@ count() {  # count <name> <function pattern> [one_maze option]
 }
 
 echo "== Instructions under callgrind (one_maze ${args[*]})"
-read -r carve carve_binding < <(count carve 'halvick::Maze::CarveMaze()')
+read -r carve carve_binding < <(count carve 'halvick::MazeGrid::CarveMaze*')
 read -r ref ref_binding < <(count reference 'halvick::bench::ReferenceCarver::Carve*' --reference)
-read -r walk walk_binding < <(count walk 'halvick::Maze::SolveMaze*')
+read -r walk walk_binding < <(count walk 'halvick::SolverWalk::SolveMaze*')
 cells=$(awk '/^Maze:/ { print $NF == "cells" ? $(NF-1) : $NF }' "$work/carve.txt")
 passes=$(awk '/^Solver walk:/ { print $3 }' "$work/walk.txt")
 awk -v carve="$carve" -v cb="$carve_binding" -v ref="$ref" -v walk="$walk" -v wb="$walk_binding" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every configuration and runs every test under CTest:
-# the Linux build and the sanitizer build; then builds the fuzz target and the 32-bit Windows
-# cross build of the core.
+# the Linux build, the plain Release build and the sanitizer build; then builds the fuzz
+# target and the 32-bit Windows cross build of the core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,10 @@ jobs=$(nproc)
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

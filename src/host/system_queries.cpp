@@ -23,15 +23,15 @@ std::string ThreeDigits(std::uint32_t number) {
 void SystemQueries::QueryPlatform() {
   OsVersionInfo info;
   info.OSVersionInfoSize = 148;
-  if (system_.GetVersionExA(info)) PlatformId = static_cast<std::int32_t>(info.PlatformId);
+  if (version_.GetVersionExA(info)) platformId_ = static_cast<std::int32_t>(info.PlatformId);
 }
 
-std::string SystemQueries::ReadRegistryText(std::int32_t root, const std::string& sub_key,
-                                            const std::string& value_name) {
+std::string SystemQueries::ReadRegistryText(std::int32_t root, const std::string& subKey,
+                                            const std::string& valueName) {
   if (root < kLowestRoot || root > kHighestRoot) return "";
 
   RegKey key = 0;
-  if (registry_.RegOpenKeyA(static_cast<RegKey>(root), sub_key.c_str(), &key) != kRegSuccess) {
+  if (registry_.RegOpenKeyA(static_cast<RegKey>(root), subKey.c_str(), &key) != kRegSuccess) {
     return "";
   }
   // Closes the key on every way out, an exception from the query included.
@@ -45,7 +45,7 @@ std::string SystemQueries::ReadRegistryText(std::int32_t root, const std::string
   std::uint32_t count = kBufferSize;
   std::uint32_t type = kRegNone;
   std::string text;
-  if (registry_.RegQueryValueExA(key, value_name.c_str(), nullptr, &type, buffer.data(), &count) ==
+  if (registry_.RegQueryValueExA(key, valueName.c_str(), nullptr, &type, buffer.data(), &count) ==
           kRegSuccess &&
       count <= kBufferSize) {
     if (type == kRegDword) {

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maze/maze.h"
+#include "maze/maze_grid.h"
 
 namespace halvick {
 
@@ -32,8 +32,8 @@ inline void LookAcross(std::int32_t* cells, std::int32_t here, std::int32_t offs
 // Looks across the sides of the cell at index here in the order north, east, south, west
 // and picks a candidate: -1 with none, the only one without a draw, else a random one.
 // Inlined into both places of the carving loop: a call per step costs a tenth of its time.
-[[gnu::always_inline]] inline int Choose(Maze& maze, std::int32_t* cells, std::int32_t here,
-                                         const Offsets& offsets) {
+[[gnu::always_inline]] inline int Choose(RandomDraws& draws, std::int32_t* cells,
+                                         std::int32_t here, const Offsets& offsets) {
   int candidates[4];
   int count = 0;
   std::int32_t word = cells[here];
@@ -46,7 +46,7 @@ inline void LookAcross(std::int32_t* cells, std::int32_t here, std::int32_t offs
   if (count == 1) return candidates[0];
   // RandomBelow(count), written out so that the carving loop makes no call but the draw;
   // for a product of at least 0 the conversion's truncation is the floor.
-  const double u = maze.Random().NextUniform();
+  const double u = draws.NextUniform();
   auto pick = static_cast<int>(u * count);
   if (pick == count) pick = count - 1;
   return candidates[pick];
@@ -54,72 +54,70 @@ inline void LookAcross(std::int32_t* cells, std::int32_t here, std::int32_t offs
 
 }  // namespace
 
-Direction Maze::ChooseDirection() {
-  const std::int32_t here = CarveX * CellGrid.Stride() + CarveY;
-  return static_cast<Direction>(Choose(*this, CellGrid.Data(), here, Offsets(CellGrid.Stride())));
+Direction MazeGrid::ChooseDirection(RandomDraws& draws) {
+  if (!Contains(carveX_, carveY_)) return -1;
+  const std::int32_t here = carveX_ * Stride() + carveY_;
+  return static_cast<Direction>(Choose(draws, cells_.data(), here, Offsets(Stride())));
 }
 
-std::int32_t Maze::Backtrack() {
-  --StackTop;
-  const std::size_t entry = StackTop >= 0 ? static_cast<std::size_t>(StackTop) : 0;
-  CarveX = StackX[entry];
-  CarveY = StackY[entry];
-  return StackTop;
-}
+// The same walk as Push, ChooseDirection, Backtrack and Move one by one, with the same draws
+// and yields, but on locals and raw pointers: this loop runs twice per cell, and on a large
+// maze it is the engine's busiest code. The steps between two calls of the binding are
+// counted in a local; the cursor and StackTop are written back before every call, so a
+// handler sees them as the step left them.
+void MazeGrid::CarveMaze(RandomDraws& draws, Pacer& pacer) {
+  if (!Contains(carveX_, carveY_) || stackTop_ < 0 || stackTop_ >= Cells()) return;
 
-// The same walk as pushing the cursor, ChooseDirection, Backtrack and the moves one by one,
-// with the same draws and yields, but on locals and raw pointers: this loop runs twice per
-// cell, and on a large maze it is the engine's busiest code. The cursor and StackTop are
-// written back before every yield, so a handler sees them as the step left them.
-void Maze::CarveMaze() {
-  const std::int32_t cols = MazeCols;
-  const std::int32_t rows = MazeRows;
-  const auto cells64 = static_cast<std::int64_t>(cols) * rows;
-  // Only a grid allocated for this geometry, with the cursor on a maze cell, can be carved.
-  if (cols < 1 || rows < 1 || cols > 32766 || rows > 32766 || CellGrid.Columns() != cols + 3 ||
-      CellGrid.Stride() != rows + 3 || StackX.size() != StackY.size() ||
-      static_cast<std::int64_t>(StackX.size()) <= cells64 || StackTop < 0 || StackTop >= cells64 ||
-      CarveX < 0 || CarveX >= cols || CarveY < 0 || CarveY >= rows) {
-    return;
-  }
-
-  std::int32_t* const cells = CellGrid.Data();
-  const std::int32_t stride = CellGrid.Stride();
+  std::int32_t* const cells = cells_.data();
+  const std::int32_t stride = Stride();
   const Offsets offsets(stride);
-  std::int16_t* const stackX = StackX.data();
-  std::int16_t* const stackY = StackY.data();
-  Yielder& yielder = yielder_;
+  std::int16_t* const stackX = stackX_.data();
+  std::int16_t* const stackY = stackY_.data();
+  Yielder& binding = pacer.Binding();
+  const std::uint32_t interval = pacer.StepInterval();
+  std::uint32_t stepsLeft = pacer.StepsLeft();
 
-  std::int32_t top = StackTop;
-  std::int16_t x = CarveX;
-  std::int16_t y = CarveY;
+  std::int32_t top = stackTop_;
+  std::int16_t x = carveX_;
+  std::int16_t y = carveY_;
   std::int32_t here = x * stride + y;
+  // One step: the binding is called once every interval steps. False when a stop came.
+  const auto step = [&] {
+    if (--stepsLeft != 0) return true;
+    stepsLeft = interval;
+    stackTop_ = top;
+    carveX_ = x;
+    carveY_ = y;
+    binding.StepYield();
+    return !pacer.Interrupted();
+  };
   for (;;) {
     stackX[top] = x;
     stackY[top] = y;
-    int d = Choose(*this, cells, here, offsets);
+    int d = Choose(draws, cells, here, offsets);
     while (d < 0) {
       // Back to the cell this one was entered from; past the entrance carving is done.
       --top;
       if (top < 0) {
-        StackTop = -1;
-        CarveX = stackX[0];
-        CarveY = stackY[0];
+        pacer.SetStepsLeft(stepsLeft);
+        stackTop_ = -1;
+        carveX_ = stackX[0];
+        carveY_ = stackY[0];
         return;
       }
       x = stackX[top];
       y = stackY[top];
       here = x * stride + y;
-      d = Choose(*this, cells, here, offsets);
-      StackTop = top;
-      CarveX = x;
-      CarveY = y;
-      yielder.StepYield();
+      d = Choose(draws, cells, here, offsets);
+      if (!step()) {
+        pacer.SetStepsLeft(stepsLeft);
+        return;
+      }
     }
-    StackTop = top;
-    CarveX = x;
-    CarveY = y;
-    yielder.StepYield();
+    if (!step()) {
+      pacer.SetStepsLeft(stepsLeft);
+      return;
+    }
 
     cells[here] |= OutFlag(d);
     here += offsets.step[d];

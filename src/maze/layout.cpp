@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "maze/maze.h"
+#include "maze/rounding.h"
 
 namespace halvick {
 
@@ -28,66 +29,62 @@ std::int32_t MarginFor(std::int16_t pixels, std::int32_t cells, std::int32_t hal
 }  // namespace
 
 void Maze::LayoutMaze(Surface& window) {
+  MazeLayout& layout = layout_;
   // A window without area: no maze this cycle, and nothing else changes.
-  if (ScreenPixelsX < 1 || ScreenPixelsY < 1) {
-    MazeSkipped = true;
+  if (layout.ScreenPixelsX < 1 || layout.ScreenPixelsY < 1) {
+    layout.MazeSkipped = true;
     return;
   }
-  MazeSkipped = false;
+  layout.MazeSkipped = false;
 
-  // Settings edited by hand may hold bounds below 1, or a pair whose draw gives a hall width
-  // below 1, or one so wide that fewer than two cells fit. Such a layout is treated like a
-  // window without area, and the previous maze's geometry stays for its repaints: the new
-  // geometry is worked out in locals and kept only when it is usable.
-  const std::int32_t minHall = settings.MinHallWidth;
-  const std::int32_t maxHall = settings.MaxHallWidth;
-  if (minHall < 1 || maxHall < 1) {
-    MazeSkipped = true;
-    return;
-  }
   // The upper bound is exclusive; equal bounds draw nothing. With inverted bounds the draw
   // lies in maxHall - minHall - 1 .. 0, so the hall width lies in maxHall - 1 .. minHall.
-  const std::int32_t hall = minHall + RandomBelow(maxHall - minHall);
-  if (hall < 1 || hall > kInt16Max) {
-    MazeSkipped = true;
-    return;
-  }
-  const std::int32_t cols = CellsAcross(ScreenPixelsX, hall);
-  const std::int32_t rows = CellsAcross(ScreenPixelsY, hall);
+  // Bounds edited below 1 can give a width below 1, which is raised to 1 so that the saver
+  // still shows mazes: the draws stay as they are.
+  const std::int32_t minHall = settings_.MinHallWidth;
+  const std::int32_t maxHall = settings_.MaxHallWidth;
+  std::int32_t hall = minHall + RandomBelow(maxHall - minHall);
+  if (hall < 1) hall = 1;
+
+  // A hall so wide that fewer than two cells fit is treated like a window without area, and
+  // the previous maze's geometry stays for its repaints: the new geometry is worked out in
+  // locals and kept only when it is usable.
+  const std::int32_t cols = CellsAcross(layout.ScreenPixelsX, hall);
+  const std::int32_t rows = CellsAcross(layout.ScreenPixelsY, hall);
   if (cols < 2 || rows < 2) {
-    MazeSkipped = true;
+    layout.MazeSkipped = true;
     return;
   }
-  const std::int32_t marginX = MarginFor(ScreenPixelsX, cols, hall);
-  const std::int32_t marginY = MarginFor(ScreenPixelsY, rows, hall);
+  const std::int32_t marginX = MarginFor(layout.ScreenPixelsX, cols, hall);
+  const std::int32_t marginY = MarginFor(layout.ScreenPixelsY, rows, hall);
   if (!FitsInt16(marginX) || !FitsInt16(marginY)) {
-    MazeSkipped = true;
+    layout.MazeSkipped = true;
     return;
   }
 
-  HallWidth = static_cast<std::int16_t>(hall);
-  MazeCols = cols;
-  MazeRows = rows;
-  MarginX = static_cast<std::int16_t>(marginX);
-  MarginY = static_cast<std::int16_t>(marginY);
+  layout.HallWidth = static_cast<std::int16_t>(hall);
+  layout.MazeCols = cols;
+  layout.MazeRows = rows;
+  layout.MarginX = static_cast<std::int16_t>(marginX);
+  layout.MarginY = static_cast<std::int16_t>(marginY);
 
   // The picture: one file of the list, each equally likely. Any failure leaves this maze
   // without one; the picture control keeps whatever it showed.
-  ImageWidth = -1;
-  ImageHeight = -1;
-  const std::int32_t count = settings.ImageCount;
+  layout.ImageWidth = -1;
+  layout.ImageHeight = -1;
+  const std::int32_t count = settings_.ImageCount;
   if (count < 1) return;
   const std::int32_t pick = RandomBelow(count);
   // A count edited beyond the list's slots can pick an index that has no slot.
   if (pick < 0 || pick >= Settings::kImageSlots) return;
-  const auto size = window.LoadPicture(settings.ImageFiles[static_cast<std::size_t>(pick)]);
+  const auto size = window.LoadPicture(settings_.ImageFiles[static_cast<std::size_t>(pick)]);
   if (!size) return;
   // A size that the 16-bit geometry cannot hold is no picture either.
   if (size->Width < 0 || size->Height < 0 || size->Width > kInt16Max || size->Height > kInt16Max) {
     return;
   }
-  ImageWidth = static_cast<std::int16_t>(size->Width);
-  ImageHeight = static_cast<std::int16_t>(size->Height);
+  layout.ImageWidth = static_cast<std::int16_t>(size->Width);
+  layout.ImageHeight = static_cast<std::int16_t>(size->Height);
 }
 
 }  // namespace halvick

@@ -1,9 +1,9 @@
 #include "maze/maze.h"
 
-#include <algorithm>
 #include <cmath>
-#include <new>
-#include <stdexcept>
+
+#include "display/draw_maze.h"
+#include "maze/rounding.h"
 
 namespace halvick {
 
@@ -15,82 +15,61 @@ double RoundHalfEven(double value) {
   return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
-void WordGrid::Allocate(std::int32_t cols, std::int32_t rows) {
-  Release();
-  columns_ = cols + 3;
-  stride_ = rows + 3;
-  words_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(stride_), 0);
-}
-
-void WordGrid::Release() {
-  std::vector<std::int32_t>().swap(words_);
-  columns_ = 0;
-  stride_ = 0;
-}
+Maze::Maze(Settings& settings, RandomSource& random, Yielder& yielder)
+    : settings_(settings), draws_(random), pacer_(yielder) {}
 
 void Maze::ResetRunState() {
-  MarginX = 0;
-  MarginY = 0;
-  ImageWidth = 0;
-  ImageHeight = 0;
-  StackTop = 0;
-  CarveX = 0;
-  CarveY = 0;
-  MazeSkipped = false;
-  ImageCol = -1;
-  ImageRow = -1;
-  Phase = 1;
+  layout_.MarginX = 0;
+  layout_.MarginY = 0;
+  layout_.ImageWidth = 0;
+  layout_.ImageHeight = 0;
+  layout_.MazeSkipped = false;
+  grid_.ClearBlock();
+  grid_.ResetCursor();
+  phase_ = kPhaseLayOut;
 }
 
-std::int32_t Maze::RandomBelow(std::int32_t n) {
-  if (n == 0) return 0;
-  const double u = random_.NextUniform();
-  auto r = static_cast<std::int32_t>(std::floor(u * static_cast<double>(n)));
-  if (r == n) r = n - 1;
-  return r;
+void Maze::SetScreenPixels(std::int16_t width, std::int16_t height) {
+  layout_.ScreenPixelsX = width;
+  layout_.ScreenPixelsY = height;
 }
 
-void Maze::PauseCounted(float count) {
-  yielder_.PauseYield();
-  // Same count as a float counter stepping by one up to count, but it also ends for
-  // counts a float cannot step through.
-  const auto passes = static_cast<std::int64_t>(std::min(std::ceil(double{count}), 4.0e18));
-  for (std::int64_t k = 0; k < passes; ++k) {
-    yielder_.PauseYield();
-    yielder_.PauseYield();
-    yielder_.PauseYield();
-    yielder_.PauseYield();
-  }
-}
-
-void Maze::ReleaseGrids() {
-  CellGrid.Release();
-  TrailGrid.Release();
-  for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) {
-    std::vector<std::int16_t>().swap(*stack);
-  }
+void Maze::Relayout(std::int16_t width, std::int16_t height) {
+  SetScreenPixels(width, height);
+  pacer_.RequestRestart();
 }
 
 void Maze::AllocateGrids() {
   // Drop the previous maze first so that two mazes never have to fit in memory at once.
-  ReleaseGrids();
-  try {
-    const auto entries =
-        static_cast<std::size_t>(MazeCols + 2) * static_cast<std::size_t>(MazeRows + 2) + 1;
-    CellGrid.Allocate(MazeCols, MazeRows);
-    TrailGrid.Allocate(MazeCols, MazeRows);
-    for (auto* stack : {&StackX, &StackY, &WalkX, &WalkY, &WalkTry}) stack->assign(entries, 0);
+  walk_.Release();
+  if (grid_.Allocate(layout_.MazeCols, layout_.MazeRows) &&
+      walk_.Allocate(static_cast<std::size_t>(grid_.Columns() + 2) *
+                         static_cast<std::size_t>(grid_.Rows() + 2) +
+                     1)) {
     return;
-  } catch (const std::bad_alloc&) {
-    // Out of memory.
-  } catch (const std::length_error&) {
-    // More entries than a vector can hold, as on 32-bit targets for the largest windows.
   }
   // Too large for this machine: idle like a window without area, with no half-made grids.
-  ReleaseGrids();
-  MazeCols = 0;
-  MazeRows = 0;
-  MazeSkipped = true;
+  grid_.Release();
+  walk_.Release();
+  layout_.MazeCols = 0;
+  layout_.MazeRows = 0;
+  layout_.MazeSkipped = true;
+}
+
+void Maze::DrawMaze(Surface& window) const { halvick::DrawMaze({layout_, grid_, settings_}, window); }
+
+void Maze::DrawPathMarker(Surface& window, std::int16_t c, std::int16_t r, Direction d,
+                          Color color) const {
+  halvick::DrawPathMarker(layout_, window, c, r, d, color);
+}
+
+void Maze::SolveMaze(Surface& window) {
+  walk_.SolveMaze(grid_, layout_, settings_, pacer_, window);
+}
+
+void Maze::StepAhead(Surface& window, std::int32_t i) {
+  if (i < 0) return;
+  walk_.StepAhead(grid_, layout_, settings_, window, static_cast<std::size_t>(i));
 }
 
 }  // namespace halvick

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "display/solver_walk.h"
+#include "maze/layout.h"
+#include "maze/maze_grid.h"
+#include "maze/pacer.h"
+#include "maze/random_draws.h"
 #include "platform/random_source.h"
 #include "platform/surface.h"
 #include "platform/yielder.h"
@@ -11,119 +14,46 @@
 
 namespace halvick {
 
-// A side of a cell and a move: 0 north, 1 east, 2 south, 3 west; -1 none.
-using Direction = std::int16_t;
-
-// Flags of the cell word. Each group is indexed by direction as a right shift of its
-// north bit: the mask of side d is base >> d.
-inline constexpr std::int32_t ExitCell = 0x0001;
-inline constexpr std::int32_t OutNorth = 0x0080;
-inline constexpr std::int32_t OutEast = 0x0040;
-inline constexpr std::int32_t OutSouth = 0x0020;
-inline constexpr std::int32_t OutWest = 0x0010;
-inline constexpr std::int32_t InNorth = 0x0800;
-inline constexpr std::int32_t InEast = 0x0400;
-inline constexpr std::int32_t InSouth = 0x0200;
-inline constexpr std::int32_t InWest = 0x0100;
-inline constexpr std::int32_t WallNorth = 0x8000;
-inline constexpr std::int32_t WallEast = 0x4000;
-inline constexpr std::int32_t WallSouth = 0x2000;
-inline constexpr std::int32_t WallWest = 0x1000;
-inline constexpr std::int32_t InFlags = 0x0F00;  // any In flag: the cell is visited
-
-inline constexpr std::int32_t OutFlag(int d) { return OutNorth >> d; }
-inline constexpr std::int32_t InFlag(int d) { return InNorth >> d; }
-inline constexpr std::int32_t WallFlag(int d) { return WallNorth >> d; }
-inline constexpr int Opposite(int d) { return (d + 2) & 3; }
-
-// Trail markers recorded by the solver walk: base + direction.
-inline constexpr std::int32_t BacktrackMarker = 1024;
-inline constexpr std::int32_t AheadMarker = 2048;
+// Phases of the run cycle: which step it performs next.
+inline constexpr std::int16_t kPhaseLayOut = 1;  // lay out and prepare a new maze
+inline constexpr std::int16_t kPhaseCarve = 2;
+inline constexpr std::int16_t kPhaseShow = 3;  // refresh, then Pause 50000
+inline constexpr std::int16_t kPhaseSolve = 4;
+inline constexpr std::int16_t kPhaseRest = 5;  // Pause 20000; so does every other value
 
 // Pause lengths of the run cycle.
 inline constexpr float ShowPause = 50000;
 inline constexpr float RestPause = 20000;
 
-// A two-dimensional grid of cell words, column first, with three spare columns and rows
-// beyond the maze that stay 0. Element (c, r) lies at c * Stride() + r.
-class WordGrid {
- public:
-  void Allocate(std::int32_t cols, std::int32_t rows);  // fresh, all 0; cols, rows >= 0
-  void Release();
-
-  std::int32_t& operator()(std::int32_t c, std::int32_t r) { return words_[Index(c, r)]; }
-  std::int32_t operator()(std::int32_t c, std::int32_t r) const { return words_[Index(c, r)]; }
-
-  std::int32_t Columns() const { return columns_; }  // MazeCols + 3
-  std::int32_t Stride() const { return stride_; }    // MazeRows + 3
-  std::int32_t* Data() { return words_.data(); }
-  const std::int32_t* Data() const { return words_.data(); }
-  std::size_t Size() const { return words_.size(); }
-
- private:
-  std::size_t Index(std::int32_t c, std::int32_t r) const {
-    return static_cast<std::size_t>(c) * static_cast<std::size_t>(stride_) +
-           static_cast<std::size_t>(r);
-  }
-
-  std::vector<std::int32_t> words_;
-  std::int32_t columns_ = 0;
-  std::int32_t stride_ = 0;
-};
-
-// The one maze of a process: settings, run state, grids and stacks, and the engine and
-// display procedures that work on them in place. The binding owns one; tests make their own.
+// The maze engine of a process: the run state in three parts (the layout, the grid with its
+// carving cursor, the solver's walk) and the procedures that work on them in place, reading
+// and (for random colours) writing the settings record it is given. The program object owns
+// one; tests make their own.
 class Maze {
  public:
-  Maze(RandomSource& random, Yielder& yielder) : random_(random), yielder_(yielder) {}
+  Maze(Settings& settings, RandomSource& random, Yielder& yielder);
 
-  // --- Settings record ---
-  Settings settings;
-
-  // --- Run state ---
-  std::int16_t ScreenPixelsX = 0;  // window size in pixels, measured on activation
-  std::int16_t ScreenPixelsY = 0;
-  std::int16_t HallWidth = 0;  // side of one cell in pixels
-  std::int32_t MazeCols = 0;
-  std::int32_t MazeRows = 0;
-  std::int16_t MarginX = 0;  // pixel offset of the maze's left and top edges
-  std::int16_t MarginY = 0;
-  bool MazeSkipped = false;     // no maze can be laid out this cycle
-  std::int16_t ImageWidth = 0;  // loaded picture size in pixels, -1 when none
-  std::int16_t ImageHeight = 0;
-  std::int16_t ImageCol = -1;  // first column and row of the picture block, -1 when none
-  std::int16_t ImageRow = -1;
-  std::int16_t EntranceX = 0;
-  std::int16_t EntranceY = 0;
-  Direction EntranceSide = 0;
-  std::int16_t ExitX = 0;
-  std::int16_t ExitY = 0;
-  Direction ExitSide = 0;
-  std::int16_t CarveX = 0;  // carving cursor
-  std::int16_t CarveY = 0;
-  std::int32_t StackTop = 0;  // cursor's entry in StackX/StackY; -1 when carving is done
-  std::int16_t Phase = 1;     // 1 lay out, 2 carve, 3 show, 4 solve, else rest
-
-  // --- Grids and stacks, replaced for every maze ---
-  WordGrid CellGrid;
-  WordGrid TrailGrid;                               // 0, BacktrackMarker + d or AheadMarker + d
-  std::vector<std::int16_t> StackX, StackY;         // carving path
-  std::vector<std::int16_t> WalkX, WalkY, WalkTry;  // solver path
+  // --- State, read-only ---
+  const MazeLayout& Layout() const { return layout_; }
+  const MazeGrid& Grid() const { return grid_; }
+  const SolverWalk& Walk() const { return walk_; }
+  std::int16_t Phase() const { return phase_; }
 
   // --- Model ---
-  // Start values of the run state (the settings are left alone).
+  // Start values of the run state (the settings and the grids are left alone).
   void ResetRunState();
-  // A random integer in 0 .. n - 1 for n >= 1; 0 without a draw for n = 0.
-  std::int32_t RandomBelow(std::int32_t n);
-  // Yields 1 + 4 * ceil(count) times (once when count <= 0). Inline so that the walk's
-  // pause of no length costs only its one yield.
-  void Pause(float count) {
-    if (count > 0) {
-      PauseCounted(count);
-    } else {
-      yielder_.PauseYield();
-    }
-  }
+  // The window size in pixels, which the saver window measures when it is activated.
+  void SetScreenPixels(std::int16_t width, std::int16_t height);
+  std::int32_t RandomBelow(std::int32_t n) { return draws_.RandomBelow(n); }
+  // Yields 1 + 4 * ceil(count) times (once when count <= 0); false when a stop came.
+  bool Pause(float count) { return pacer_.Pause(count); }
+  // Ends the run cycle (and any pause or carving under way) once the yield it was
+  // requested in has returned.
+  void RequestStop() { pacer_.RequestStop(); }
+  bool StopRequested() const { return pacer_.StopRequested(); }
+  // A new window size: the maze under way is abandoned once the yield the request came in
+  // has returned, and the cycle starts a new maze for the new size.
+  void Relayout(std::int16_t width, std::int16_t height);
 
   // --- Layout and picture choice ---
   void LayoutMaze(Surface& window);
@@ -136,12 +66,12 @@ class Maze {
   void PrepareGrid(Surface& window);
 
   // --- Carving ---
-  void CarveMaze();
-  Direction ChooseDirection();
-  std::int32_t Backtrack();
+  void CarveMaze() { grid_.CarveMaze(draws_, pacer_); }
+  Direction ChooseDirection() { return grid_.ChooseDirection(draws_); }
+  std::int32_t Backtrack() { return grid_.Backtrack(); }
 
-  // --- Run cycle: never returns; the program ends from inside a yield ---
-  [[noreturn]] void RunCycle(Surface& window);
+  // --- Run cycle: mazes one after another until a stop is requested; returns then ---
+  void RunCycle(Surface& window);
 
   // --- Display ---
   void DrawMaze(Surface& window) const;
@@ -150,19 +80,14 @@ class Maze {
   void SolveMaze(Surface& window);
   void StepAhead(Surface& window, std::int32_t i);
 
-  RandomSource& Random() { return random_; }
-  Yielder& Yield() { return yielder_; }
-
  private:
-  void PauseCounted(float count);  // Pause for count > 0
-  void ReleaseGrids();
-
-  RandomSource& random_;
-  Yielder& yielder_;
+  Settings& settings_;
+  RandomDraws draws_;
+  Pacer pacer_;
+  MazeLayout layout_;
+  MazeGrid grid_;
+  SolverWalk walk_;
+  std::int16_t phase_ = kPhaseLayOut;
 };
-
-// Rounds to the nearest whole number, halves to the even neighbour, whatever the
-// floating-point environment says.
-double RoundHalfEven(double value);
 
 }  // namespace halvick

@@ -5,34 +5,41 @@
 namespace halvick {
 
 void Maze::RunCycle(Surface& window) {
-  Phase = 1;
-  for (;;) {
-    switch (Phase) {
-      case 1:
+  phase_ = kPhaseLayOut;
+  while (!StopRequested()) {
+    switch (phase_) {
+      case kPhaseLayOut:
         LayoutMaze(window);
-        if (!MazeSkipped) {
+        if (!layout_.MazeSkipped) {
           AllocateGrids();
           // Allocation sets MazeSkipped when memory runs out; then there is no grid.
-          if (!MazeSkipped) PrepareGrid(window);
+          if (!layout_.MazeSkipped) PrepareGrid(window);
         }
         break;
-      case 2:
-        if (!MazeSkipped) CarveMaze();
+      case kPhaseCarve:
+        if (!layout_.MazeSkipped) CarveMaze();
         break;
-      case 3:
+      case kPhaseShow:
         // Shown even when skipped: the window is cleared and the last maze, if any, redrawn.
         window.Refresh();
         Pause(ShowPause);
         break;
-      case 4:
-        if (!MazeSkipped) SolveMaze(window);
+      case kPhaseSolve:
+        if (!layout_.MazeSkipped) SolveMaze(window);
         break;
       default:
-        if (!MazeSkipped) Pause(RestPause);
-        Phase = 0;
+        if (!layout_.MazeSkipped) Pause(RestPause);
+        phase_ = 0;
         break;
     }
-    Phase = static_cast<std::int16_t>(Phase + 1);
+    // A stop leaves the phase where it was, as the cycle was left in the middle of it; a
+    // restart begins the next maze at once.
+    if (StopRequested()) return;
+    if (pacer_.TakeRestart()) {
+      phase_ = kPhaseLayOut;
+      continue;
+    }
+    phase_ = static_cast<std::int16_t>(phase_ + 1);
   }
 }
 

@@ -2,8 +2,8 @@
 
 namespace halvick {
 
-// The uniform generator behind RandomBelow, supplied by the binding so that tests can
-// script it and a seed can replay a maze.
+// The uniform generator behind RandomBelow and the random colours. The core has one of its
+// own (maze/uniform_random.h); tests script one.
 class RandomSource {
  public:
   virtual ~RandomSource() = default;

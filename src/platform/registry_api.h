@@ -48,43 +48,43 @@ class RegistryApi {
  public:
   virtual ~RegistryApi() = default;
 
-  // Opens sub_key below key (a root or an open key); a null or empty sub_key opens key itself.
+  // Opens subKey below key (a root or an open key); a null or empty subKey opens key itself.
   // kRegFileNotFound when a level is missing. *result receives a handle for RegCloseKey.
-  virtual RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) = 0;
+  virtual RegResult RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) = 0;
 
-  // Opens sub_key below key, creating it and every missing level on the way.
-  virtual RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) = 0;
+  // Opens subKey below key, creating it and every missing level on the way.
+  virtual RegResult RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) = 0;
 
-  // Reads value_name (null or empty: the key's default value). With data null, only *type and
-  // *data_size (bytes needed) are filled. A buffer smaller than the data gives kRegMoreData
-  // with *data_size set to the bytes needed. reserved must be null.
-  virtual RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+  // Reads valueName (null or empty: the key's default value). With data null, only *type and
+  // *dataSize (bytes needed) are filled. A buffer smaller than the data gives kRegMoreData
+  // with *dataSize set to the bytes needed. reserved must be null.
+  virtual RegResult RegQueryValueExA(RegKey key, const char* valueName, std::uint32_t* reserved,
                                      std::uint32_t* type, std::uint8_t* data,
-                                     std::uint32_t* data_size) = 0;
+                                     std::uint32_t* dataSize) = 0;
 
-  // Writes value_name with data_size bytes of data of the type, replacing any value of that
+  // Writes valueName with dataSize bytes of data of the type, replacing any value of that
   // name in place (it keeps its enumeration position). For kRegSz the bytes include the NUL.
-  virtual RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+  virtual RegResult RegSetValueExA(RegKey key, const char* valueName, std::uint32_t reserved,
                                    std::uint32_t type, const std::uint8_t* data,
-                                   std::uint32_t data_size) = 0;
+                                   std::uint32_t dataSize) = 0;
 
   // The index-th value of key in creation order; kRegNoMoreItems past the end.
-  // *name_size: in, the name buffer's size in characters including the NUL; out, the name's
-  // length without it. *data_size: in, the data buffer's size; out, the data's size. A name or
-  // data buffer that is too small gives kRegMoreData (with *data_size set to the bytes needed
-  // when only the data did not fit). type, data and data_size may be null.
+  // *nameSize: in, the name buffer's size in characters including the NUL; out, the name's
+  // length without it. *dataSize: in, the data buffer's size; out, the data's size. A name or
+  // data buffer that is too small gives kRegMoreData (with *dataSize set to the bytes needed
+  // when only the data did not fit). type, data and dataSize may be null.
   virtual RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name,
-                                  std::uint32_t* name_size, std::uint32_t* reserved,
+                                  std::uint32_t* nameSize, std::uint32_t* reserved,
                                   std::uint32_t* type, std::uint8_t* data,
-                                  std::uint32_t* data_size) = 0;
+                                  std::uint32_t* dataSize) = 0;
 
-  // The name of the index-th subkey of key, NUL-terminated, into a buffer of name_size
+  // The name of the index-th subkey of key, NUL-terminated, into a buffer of nameSize
   // characters; kRegMoreData when it does not fit, kRegNoMoreItems past the end.
   virtual RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
-                                std::uint32_t name_size) = 0;
+                                std::uint32_t nameSize) = 0;
 
-  // Deletes value_name from key; kRegFileNotFound when there is no such value.
-  virtual RegResult RegDeleteValueA(RegKey key, const char* value_name) = 0;
+  // Deletes valueName from key; kRegFileNotFound when there is no such value.
+  virtual RegResult RegDeleteValueA(RegKey key, const char* valueName) = 0;
 
   // Releases a handle from RegOpenKeyA or RegCreateKeyA. Closing a root does nothing.
   virtual RegResult RegCloseKey(RegKey key) = 0;

@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace halvick {
+#include "platform/color.h"
 
-// A colour: red + 256 * green + 65536 * blue, each 0 .. 255 (0x00BBGGRR).
-using Color = std::int32_t;
+namespace halvick {
 
 // Size of a loaded picture in pixels.
 struct PictureSize {
@@ -23,29 +22,37 @@ struct WindowMetrics {
   double TwipsPerPixelY = 15;
 };
 
-// The saver window as the engine draws on it. Coordinates are pixels with the origin at the
+// The saver window as the core draws on it. Coordinates are pixels with the origin at the
 // window's top-left corner, x to the right and y downward; they may lie outside the window,
-// where drawing is clipped.
+// where drawing is clipped. Pixel (x, y) is the unit square from (x, y) to (x + 1, y + 1).
+// Every binding covers exactly the pixels stated here, so all of them show the same maze
+// pixel for pixel. Colours are 0x00BBGGRR; the top byte is ignored.
 class Surface {
  public:
   virtual ~Surface() = default;
 
+  // Places the window at the screen's top-left corner with the full size of the screen.
+  virtual void CoverScreen() = 0;
+
   // Sets the colour that every later clearing of the window uses. Does not clear by itself.
   virtual void SetBackColor(Color color) = 0;
 
-  // Sets the colour of drawing calls that pass none. The engine always passes one.
+  // Sets the colour of drawing calls that pass none. The core always passes one.
   virtual void SetForeColor(Color color) = 0;
 
   // Clears the whole window to the background colour and runs the paint handler (which
   // draws the maze) before returning.
   virtual void Refresh() = 0;
 
-  // A solid line one pixel wide from (x1, y1) to (x2, y2) in the colour, over what is there.
-  // Whether the end point itself is drawn is the binding's choice.
+  // A solid line one pixel wide in the colour, over what is there. The core passes whole
+  // numbers and only horizontal or vertical lines: from (x1, y1) to (x2, y2) it covers every
+  // pixel between the two points, both end points included.
   virtual void DrawLine(float x1, float y1, float x2, float y2, Color color) = 0;
 
-  // A filled rectangle with corners (x, y) and (x + dx, y + dy) in the colour; dx or dy may be
-  // negative. Whether the far edges are drawn is the binding's choice.
+  // A filled rectangle in the colour with corners (x, y) and (x + dx, y + dy); dx or dy may
+  // be negative. The core passes whole numbers. On each axis it covers the pixels from the
+  // smaller coordinate up to, but not including, the larger one: the far edges are not
+  // drawn, so the box is |dx| x |dy| pixels and a box with dx or dy 0 draws nothing.
   virtual void DrawBox(float x, float y, float dx, float dy, Color color) = 0;
 
   // Loads the picture file at path into the picture control and returns its size in pixels.
@@ -53,7 +60,8 @@ class Surface {
   // keeps the picture it had.
   virtual std::optional<PictureSize> LoadPicture(const std::string& path) = 0;
 
-  // Position of the picture control's top-left corner in pixels; may be fractional.
+  // Position of the picture control's top-left corner in pixels; may hold a half pixel,
+  // which the binding rounds down.
   virtual void SetPictureTop(float top) = 0;
   virtual void SetPictureLeft(float left) = 0;
 

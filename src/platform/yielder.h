@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 namespace halvick {
 
-// Gives the binding's event loop a chance to run while the engine works. The engine calls
-// these exactly as often as its procedures say; what one call costs is the binding's affair.
-// A call may run event handlers (a repaint, a key that ends the saver) on the engine's own
-// stack. A handler that ends the program may do so by throwing out of the call: the engine
-// holds no resource that needs more than RAII to release.
+// Gives the binding's event loop a chance to run while the engine works. The engine yields
+// exactly as often as its procedures say; what one yield costs is the binding's affair. A
+// yield may run event handlers (a repaint, a key that ends the saver) on the engine's own
+// stack. Handlers never throw: a handler that ends the program records it, and the engine
+// sees the stop once the yield has returned.
 class Yielder {
  public:
   virtual ~Yielder() = default;
@@ -16,9 +18,14 @@ class Yielder {
   // they arrive, so that a pause lasts the same time on every machine.
   virtual void PauseYield() = 0;
 
-  // One yield between two carving steps. Delivers pending events only when they are due
-  // (about once a millisecond); otherwise it returns at once and costs next to nothing.
+  // Called once every StepInterval() carving steps; the engine counts the steps in between
+  // inline, so that carving runs at its compute speed. Delivers pending events when they
+  // are due (about once a millisecond).
   virtual void StepYield() = 0;
+
+  // How many carving steps make one StepYield call: at least 1; 1 calls it at every step.
+  // Read when the engine is made.
+  virtual std::uint32_t StepInterval() const { return 1; }
 };
 
 }  // namespace halvick

@@ -28,8 +28,8 @@ constexpr std::string_view kImagePrefix = "Image";
 // load would take them back as pictures the user had removed.
 constexpr int kImageNamesCleared = Settings::kImageSlots;
 
-cRegistry SettingsKey(RegistryApi& registry, System& system) {
-  cRegistry key(registry, system);
+cRegistry SettingsKey(RegistryApi& registry, Messages& messages) {
+  cRegistry key(registry, messages);
   key.ClassKey(static_cast<std::int32_t>(kHkeyCurrentUser));
   key.SectionKey(std::string(kSettingsKey));
   return key;
@@ -68,16 +68,8 @@ void Write(cRegistry& key, std::string_view name, const std::string& text) {
 
 }  // namespace
 
-void InitSettings(Maze& maze, RegistryApi& registry, System& system) {
-  maze.settings = Settings{};
-  maze.ResetRunState();
-  maze.settings.ImageCount = 0;
-  maze.Random().Randomize();
-  LoadSettings(maze.settings, registry, system);
-}
-
-void LoadSettings(Settings& settings, RegistryApi& registry, System& system) {
-  cRegistry key = SettingsKey(registry, system);
+void LoadSettings(Settings& settings, RegistryApi& registry, Messages& messages) {
+  cRegistry key = SettingsKey(registry, messages);
   if (!key.KeyExists()) {
     key.CreateKey();
     return;
@@ -91,8 +83,8 @@ void LoadSettings(Settings& settings, RegistryApi& registry, System& system) {
   }
 }
 
-bool SaveSettings(const Settings& settings, RegistryApi& registry, System& system) {
-  cRegistry key = SettingsKey(registry, system);
+bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& messages) {
+  cRegistry key = SettingsKey(registry, messages);
   if (!key.KeyExists()) key.CreateKey();
   try {
     Write(key, kRandomColors, BoolText(settings.RandomColors));
@@ -111,14 +103,14 @@ bool SaveSettings(const Settings& settings, RegistryApi& registry, System& syste
     for (int i = count; i < kImageNamesCleared; ++i) {
       key.ValueKey(ImageName(i));
       if (!key.DeleteValue()) {
-        throw RuntimeError(kRegistryWriteError, system.ProgramName() + ".cRegistry",
+        throw RuntimeError(kRegistryWriteError, messages.ProgramName() + ".cRegistry",
                            "Failed to delete registry value Key: '" +
                                std::to_string(key.ClassKey()) + "',Section: '" + key.SectionKey() +
                                "',Key: '" + key.ValueKey() + "'");
       }
     }
   } catch (const std::exception&) {
-    system.ShowMessage(CurrentFault().Description, std::string(kAppTitle));
+    messages.ShowMessage(CurrentFault().Description, std::string(kAppTitle));
     return false;
   }
   return true;

@@ -3,9 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "maze/maze.h"
 #include "platform/registry_api.h"
-#include "platform/system.h"
+#include "platform/messages.h"
 #include "settings/settings.h"
 
 namespace halvick {
@@ -13,21 +12,17 @@ namespace halvick {
 // The key below HKEY_CURRENT_USER that holds the saver's settings as string values.
 inline constexpr std::string_view kSettingsKey = "Software\\Halvick\\MazeScreenSaver";
 
-// The start of every run: every setting to its default, the run state reset, the random
-// generator seeded from the clock, then the stored settings loaded over the defaults.
-void InitSettings(Maze& maze, RegistryApi& registry, System& system);
-
 // Reads the stored settings over the current ones. A missing key is created empty; a value
 // that is missing, has another name or does not convert leaves its setting as it is. Names
 // compare exactly (letter case included); every value whose name begins with "Image" is the
 // next picture path, up to Settings::kMaxImages of them, in enumeration order.
-void LoadSettings(Settings& settings, RegistryApi& registry, System& system);
+void LoadSettings(Settings& settings, RegistryApi& registry, Messages& messages);
 
 // Writes every setting, then the picture paths Image0 .. Image<n - 1> (n = ImageCount, at most
 // Settings::kMaxImages), then deletes Image<n> .. Image101. Stops at the first error: what was
 // written before stays written, and the error's description is shown in a message box.
 // True when everything was written.
-bool SaveSettings(const Settings& settings, RegistryApi& registry, System& system);
+bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& messages);
 
 // Appends a picture path to the list; false (and nothing changes) when the list already
 // holds Settings::kMaxImages entries.

@@ -97,7 +97,7 @@ std::string cRegistry::value() const {
 
 void cRegistry::value(const std::string& sValue) {
   if (WriteValue(classKey_, sectionKey_, valueKey_, sValue)) return;
-  throw RuntimeError(kRegistryWriteError, system_.ProgramName() + ".cRegistry",
+  throw RuntimeError(kRegistryWriteError, messages_.ProgramName() + ".cRegistry",
                      "Failed to set registry value Key: '" + std::to_string(classKey_) +
                          "',Section: '" + sectionKey_ + "',Key: '" + valueKey_ + "' to value: '" +
                          sValue + "'");
@@ -152,7 +152,7 @@ bool cRegistry::WriteValue(std::int32_t root, const std::string& section, const 
                                     reinterpret_cast<const std::uint8_t*>(text.c_str()),
                                     static_cast<std::uint32_t>(text.size() + 1)) == kRegSuccess;
   } catch (const std::exception&) {
-    system_.ShowMessage(FaultBoxText(CurrentFault()), std::string(kAppTitle));
+    messages_.ShowMessage(FaultBoxText(CurrentFault()), std::string(kAppTitle));
     return false;
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/registry_api.h"
-#include "platform/system.h"
+#include "platform/messages.h"
 
 namespace halvick {
 
@@ -23,7 +23,7 @@ struct RegistryValueEntry {
 // All texts pass through unchanged as single-byte (ANSI) text.
 class cRegistry {
  public:
-  cRegistry(RegistryApi& registry, System& system) : registry_(registry), system_(system) {}
+  cRegistry(RegistryApi& registry, Messages& messages) : registry_(registry), messages_(messages) {}
 
   // The root key's handle as a signed number (HKEY_CURRENT_USER reads as -2147483647).
   std::int32_t ClassKey() const { return classKey_; }
@@ -79,7 +79,7 @@ class cRegistry {
   bool DeleteNamedValue(std::int32_t root, const std::string& section, const std::string& name);
 
   RegistryApi& registry_;
-  System& system_;
+  Messages& messages_;
   std::int32_t classKey_ = 0;
   std::string sectionKey_;
   std::string valueKey_;

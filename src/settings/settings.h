@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/surface.h"
+#include "platform/color.h"
 
 namespace halvick {
 
@@ -47,5 +47,10 @@ std::string BoolText(bool value);
 // not a number, or whose rounded value does not fit the type, gives nothing.
 std::optional<std::int16_t> TextToInt16(std::string_view text);
 std::optional<std::int32_t> TextToInt32(std::string_view text);
+
+// The number at the start of a text: leading blanks skipped, an optional sign, then digits
+// with an optional fraction after a full stop, up to the first other character. Nothing
+// when the text does not begin with a number.
+std::optional<double> LeadingNumber(std::string_view text);
 
 }  // namespace halvick

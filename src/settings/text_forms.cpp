@@ -64,6 +64,32 @@ std::optional<T> TextToInteger(std::string_view text) {
 
 }  // namespace
 
+std::optional<double> LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  const std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  const bool negative = text[start] == '-';
+  double value = 0;
+  const auto result = std::from_chars(text.data() + start + (text[start] == '+' ? 1 : 0),
+                                      text.data() + i, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too many digits for a double: a huge number, or a tiny fraction.
+    const std::string_view number = text.substr(start, i - start);
+    const bool huge = number.find_first_of("123456789") < number.find('.');
+    const double magnitude = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+  }
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
 std::string NumberText(std::int64_t value) { return std::to_string(value); }
 
 std::string NumberText(float value) {

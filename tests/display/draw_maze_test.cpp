@@ -18,8 +18,7 @@ constexpr Color kBack = 0x0000BB;
 struct OneCell : DisplayFixture {
   OneCell() {
     Build(1, 1, 10, 10, 20);
-    maze.EntranceSide = 3;
-    maze.ExitSide = 1;
+    SetEnds(0, 0, 3, 0, 0, 1);
   }
 };
 
@@ -62,9 +61,9 @@ TEST(DrawMaze, DrawsACellsTrailMarkerThenItsWallsNorthSouthEastWest) {
   for (const CellCase& k : cases) {
     SCOPED_TRACE(k.name);
     OneCell f;
-    f.maze.CellGrid(0, 0) = k.word;
-    f.maze.TrailGrid(0, 0) = k.trail;
-    f.maze.DrawMaze(f.surface);
+    f.grid.CellGrid(0, 0) = k.word;
+    f.grid.TrailGrid(0, 0) = k.trail;
+    f.Draw();
     std::vector<SurfaceCall> expected = k.cell;
     expected.push_back(kEntranceWest);
     expected.push_back(kExitEast);
@@ -75,19 +74,14 @@ TEST(DrawMaze, DrawsACellsTrailMarkerThenItsWallsNorthSouthEastWest) {
 TEST(DrawMaze, VisitsColumnsLeftToRightAndRowsTopToBottom) {
   DisplayFixture f;
   f.Build(2, 3, 10, 10, 10);
+  f.SetEnds(1, 0, 0, 0, 2, 2);
   for (std::int32_t c = 0; c < 2; ++c) {
     for (std::int32_t r = 0; r < 3; ++r) {
-      f.maze.CellGrid(c, r) = WallNorth;
-      f.maze.TrailGrid(c, r) = AheadMarker + 2;
+      f.grid.CellGrid(c, r) = WallNorth;
+      f.grid.TrailGrid(c, r) = AheadMarker + 2;
     }
   }
-  f.maze.EntranceX = 1;
-  f.maze.EntranceY = 0;
-  f.maze.EntranceSide = 0;
-  f.maze.ExitX = 0;
-  f.maze.ExitY = 2;
-  f.maze.ExitSide = 2;
-  f.maze.DrawMaze(f.surface);
+  f.Draw();
   std::vector<SurfaceCall> expected;
   const int order[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
   for (const auto& cell : order) {
@@ -104,28 +98,10 @@ TEST(DrawMaze, VisitsColumnsLeftToRightAndRowsTopToBottom) {
 TEST(DrawMaze, BorderLiesOnTheMazeEdgesAndOnlyTheEndMarkersShowWithoutATrail) {
   DisplayFixture f;
   const std::int32_t cols = 4, rows = 3;
-  f.maze.MazeCols = cols;
-  f.maze.MazeRows = rows;
-  f.maze.HallWidth = 7;
-  f.maze.MarginX = 5;
-  f.maze.MarginY = 9;
-  f.maze.AllocateGrids();
-  for (std::int32_t c = 0; c < cols; ++c) {
-    f.maze.CellGrid(c, 0) |= WallNorth;
-    f.maze.CellGrid(c, rows - 1) |= WallSouth;
-  }
-  for (std::int32_t r = 0; r < rows; ++r) {
-    f.maze.CellGrid(0, r) |= WallWest;
-    f.maze.CellGrid(cols - 1, r) |= WallEast;
-  }
-  f.maze.CellGrid(2, 0) &= ~WallNorth;  // entrance opening
-  f.maze.CellGrid(1, 2) &= ~WallSouth;  // exit opening
-  f.maze.EntranceX = 2;
-  f.maze.EntranceSide = 0;
-  f.maze.ExitX = 1;
-  f.maze.ExitY = 2;
-  f.maze.ExitSide = 2;
-  f.maze.DrawMaze(f.surface);
+  f.Build(cols, rows, 7, 5, 9);
+  f.grid.WallBorder();
+  f.SetEnds(2, 0, 0, 1, 2, 2);
+  f.Draw();
 
   std::set<double> verticalX, horizontalY;
   std::vector<SurfaceCall> boxes;
@@ -156,31 +132,32 @@ TEST(DrawMaze, BorderLiesOnTheMazeEdgesAndOnlyTheEndMarkersShowWithoutATrail) {
 
 struct EmptyCase {
   const char* name;
-  std::int32_t allocCols, allocRows;  // grids allocated for this size; -1: no grids at all
-  std::int32_t cols, rows;            // MazeCols, MazeRows at the repaint
+  std::int32_t allocCols, allocRows;  // the grid allocated, or refused, for this size
+  bool allocate;                      // false: no grid was ever allocated
+  std::int32_t cols, rows;            // MazeCols, MazeRows of the layout at the repaint
 };
 
+// A grid without cells has no ends to place either: both markers go north out of cell
+// (0, 0), where the ends start.
 TEST(DrawMaze, WithoutCellsToDrawOnlyTheEndMarkersAreDrawn) {
   const EmptyCase cases[] = {
-      {"no columns", 0, 3, 0, 3},           {"no rows", 3, 0, 3, 0},
-      {"negative size", 0, 0, -1, -1},      {"before the first layout", -1, -1, 0, 0},
-      {"size without grids", -1, -1, 3, 3}, {"grids of another size", 2, 2, 40, 40},
+      {"no columns", 0, 3, true, 0, 3},
+      {"no rows", 3, 0, true, 3, 0},
+      {"refused size", -1, -1, true, -1, -1},
+      {"before the first layout", 0, 0, false, 0, 0},
+      {"layout without grids", 0, 0, false, 3, 3},
   };
   for (const EmptyCase& k : cases) {
     SCOPED_TRACE(k.name);
     DisplayFixture f;
-    f.maze.HallWidth = 10;
-    f.maze.MarginX = 10;
-    f.maze.MarginY = 10;
-    if (k.allocCols >= 0) f.Build(k.allocCols, k.allocRows);
-    f.maze.MazeCols = k.cols;
-    f.maze.MazeRows = k.rows;
-    f.maze.EntranceSide = 3;
-    f.maze.ExitX = 1;
-    f.maze.ExitSide = 1;
-    f.maze.DrawMaze(f.surface);
-    const std::vector<SurfaceCall> expected = {Box(7, 13, 18, 18, kAhead),
-                                               Box(23, 13, 34, 18, kAhead)};
+    f.Place(10, 10, 10);
+    if (k.allocate) f.grid.Allocate(k.allocCols, k.allocRows);
+    f.layout.MazeCols = k.cols;
+    f.layout.MazeRows = k.rows;
+    f.SetEnds(0, 0, 3, 1, 0, 1);  // no cell to open: the ends stay where they start
+    f.Draw();
+    const std::vector<SurfaceCall> expected = {Box(13, 7, 18, 18, kAhead),
+                                               Box(13, 7, 18, 18, kAhead)};
     EXPECT_EQ(f.surface.Calls, expected) << Dump(f.surface.Calls);
   }
 }

@@ -1,13 +1,20 @@
 #pragma once
 
-// Small hand-built mazes for the display tests: every cell starts with all four walls and
-// passages are opened by hand, so a test states its maze as a list of passages.
+// Small hand-built mazes for the display tests: a standalone grid, layout and solver walk,
+// every cell starting with all four walls and passages opened by hand, so a test states its
+// maze as a list of passages.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "maze/maze.h"
+#include "display/draw_maze.h"
+#include "display/solver_walk.h"
+#include "maze/cell_word.h"
+#include "maze/layout.h"
+#include "maze/maze_grid.h"
+#include "maze/pacer.h"
+#include "settings/settings.h"
 #include "test_binding.h"
 
 namespace halvick::test {
@@ -18,39 +25,47 @@ struct Passage {
 };
 
 struct DisplayFixture {
-  ScriptedUniform random;
+  Settings settings;
+  MazeLayout layout;
+  MazeGrid grid;
+  SolverWalk walk;
   CountingYielder yielder;
+  Pacer pacer{yielder};
   RecordingSurface surface;
-  Maze maze{random, yielder};
 
   DisplayFixture() {
-    maze.settings.WallColor = 0x111111;
-    maze.settings.AheadColor = 0x00AA00;
-    maze.settings.BacktrackColor = 0x0000BB;
-    maze.settings.SolutionDelay = 0;
+    settings.WallColor = 0x111111;
+    settings.AheadColor = 0x00AA00;
+    settings.BacktrackColor = 0x0000BB;
+    settings.SolutionDelay = 0;
   }
 
-  // Allocates cols x rows cells of the given hall width and margins, every cell walled.
+  // The geometry alone: hall width and margins.
+  void Place(std::int16_t hall, std::int16_t marginX, std::int16_t marginY) {
+    layout.HallWidth = hall;
+    layout.MarginX = marginX;
+    layout.MarginY = marginY;
+  }
+
+  // Lays out cols x rows cells of the given hall width and margins, with a grid and a path
+  // for them (as long as the engine's), every cell walled.
   void Build(std::int32_t cols, std::int32_t rows, std::int16_t hall = 10,
              std::int16_t marginX = 10, std::int16_t marginY = 10) {
-    maze.MazeCols = cols;
-    maze.MazeRows = rows;
-    maze.HallWidth = hall;
-    maze.MarginX = marginX;
-    maze.MarginY = marginY;
-    maze.AllocateGrids();
+    Place(hall, marginX, marginY);
+    layout.MazeCols = cols;
+    layout.MazeRows = rows;
+    grid.Allocate(cols, rows);
+    walk.Allocate(static_cast<std::size_t>(cols + 2) * static_cast<std::size_t>(rows + 2) + 1);
     for (std::int32_t c = 0; c < cols; ++c) {
       for (std::int32_t r = 0; r < rows; ++r) {
-        maze.CellGrid(c, r) = WallNorth | WallEast | WallSouth | WallWest;
+        grid.CellGrid(c, r) = WallNorth | WallEast | WallSouth | WallWest;
       }
     }
   }
 
   void Open(const Passage& p) {
-    const int dx[4] = {0, 1, 0, -1};
-    const int dy[4] = {-1, 0, 1, 0};
-    maze.CellGrid(p.c, p.r) &= ~WallFlag(p.d);
-    maze.CellGrid(p.c + dx[p.d], p.r + dy[p.d]) &= ~WallFlag(Opposite(p.d));
+    grid.CellGrid(p.c, p.r) &= ~WallFlag(p.d);
+    grid.CellGrid(p.c + kStepX[p.d], p.r + kStepY[p.d]) &= ~WallFlag(Opposite(p.d));
   }
   void Open(const std::vector<Passage>& passages) {
     for (const Passage& p : passages) Open(p);
@@ -59,16 +74,12 @@ struct DisplayFixture {
   // Entrance and exit with their border openings, as grid preparation leaves them.
   void SetEnds(std::int16_t ex, std::int16_t ey, Direction es, std::int16_t xx, std::int16_t xy,
                Direction xs) {
-    maze.EntranceX = ex;
-    maze.EntranceY = ey;
-    maze.EntranceSide = es;
-    maze.ExitX = xx;
-    maze.ExitY = xy;
-    maze.ExitSide = xs;
-    maze.CellGrid(ex, ey) &= ~WallFlag(es);
-    maze.CellGrid(xx, xy) &= ~WallFlag(xs);
-    maze.CellGrid(xx, xy) |= ExitCell;
+    grid.OpenEntrance(ex, ey, es);
+    grid.OpenExit(xx, xy, xs);
   }
+
+  void Draw() { DrawMaze({layout, grid, settings}, surface); }
+  void Solve() { walk.SolveMaze(grid, layout, settings, pacer, surface); }
 };
 
 // The DrawBox a marker from cell (c, r) through side d is expected to issue, from the box

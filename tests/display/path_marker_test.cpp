@@ -48,10 +48,8 @@ TEST(DrawPathMarker, DrawsTheBoxOfEachDirectionAndNothingForOthers) {
                  << "hall " << k.hall << " margins " << k.marginX << "," << k.marginY << " cell ("
                  << k.c << ", " << k.r << ") direction " << k.d);
     DisplayFixture f;
-    f.maze.HallWidth = k.hall;
-    f.maze.MarginX = k.marginX;
-    f.maze.MarginY = k.marginY;
-    f.maze.DrawPathMarker(f.surface, k.c, k.r, k.d, 0x123456);
+    f.Place(k.hall, k.marginX, k.marginY);
+    DrawPathMarker(f.layout, f.surface, k.c, k.r, k.d, 0x123456);
     std::vector<SurfaceCall> expected;
     if (k.box) {
       const auto fl = [](std::int64_t v) { return double(float(v)); };
@@ -75,16 +73,12 @@ TEST(DrawPathMarker, OppositeMarkersJoinAndKeepClearOfOtherWalls) {
     for (Direction d = 0; d < 4; ++d) {
       SCOPED_TRACE(testing::Message() << "hall " << h << " direction " << d);
       DisplayFixture f;
-      f.maze.HallWidth = h;
-      f.maze.MarginX = 20;
-      f.maze.MarginY = 30;
+      f.Place(h, 20, 30);
       const std::int16_t c = 5, r = 5;
-      const int dx[4] = {0, 1, 0, -1};
-      const int dy[4] = {-1, 0, 1, 0};
-      const auto nc = static_cast<std::int16_t>(c + dx[d]);
-      const auto nr = static_cast<std::int16_t>(r + dy[d]);
-      f.maze.DrawPathMarker(f.surface, c, r, d, 1);
-      f.maze.DrawPathMarker(f.surface, nc, nr, static_cast<Direction>(Opposite(d)), 1);
+      const auto nc = static_cast<std::int16_t>(c + kStepX[d]);
+      const auto nr = static_cast<std::int16_t>(r + kStepY[d]);
+      DrawPathMarker(f.layout, f.surface, c, r, d, 1);
+      DrawPathMarker(f.layout, f.surface, nc, nr, static_cast<Direction>(Opposite(d)), 1);
       ASSERT_EQ(f.surface.Calls.size(), 2u);
       Rect box[2];
       for (int k = 0; k < 2; ++k) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,16 +151,16 @@ TEST(SolveMaze, WalksDepthFirstWithOnePausePerTry) {
     Recorder rec(f);
     rec.OnPass = [&](int pass) {
       if (pass != 1) return;
-      EXPECT_TRUE(f.maze.CellGrid(k.ends.ex, k.ends.ey) & WallFlag(k.ends.es));
-      EXPECT_TRUE(f.maze.CellGrid(k.ends.xx, k.ends.xy) & WallFlag(k.ends.xs));
+      EXPECT_TRUE(f.grid.CellGrid(k.ends.ex, k.ends.ey) & WallFlag(k.ends.es));
+      EXPECT_TRUE(f.grid.CellGrid(k.ends.xx, k.ends.xy) & WallFlag(k.ends.xs));
     };
-    f.maze.SolveMaze(f.surface);
+    f.Solve();
     // The trace ends with the last marker: no pause once the exit is reached.
     EXPECT_EQ(rec.Finish(), k.trace);
 
     for (std::size_t e = 0; e < k.path.size(); ++e) {
-      EXPECT_EQ(f.maze.WalkX[e], k.path[e].c) << "entry " << e;
-      EXPECT_EQ(f.maze.WalkY[e], k.path[e].r) << "entry " << e;
+      EXPECT_EQ(f.walk.WalkX(e), k.path[e].c) << "entry " << e;
+      EXPECT_EQ(f.walk.WalkY(e), k.path[e].r) << "entry " << e;
     }
     for (std::int16_t c = 0; c < k.cols; ++c) {
       for (std::int16_t r = 0; r < k.rows; ++r) {
@@ -167,11 +168,11 @@ TEST(SolveMaze, WalksDepthFirstWithOnePausePerTry) {
         for (const TrailValue& t : k.trail) {
           if (t.c == c && t.r == r) expected = t.value;
         }
-        EXPECT_EQ(f.maze.TrailGrid(c, r), expected) << "cell " << c << "," << r;
+        EXPECT_EQ(f.grid.TrailGrid(c, r), expected) << "cell " << c << "," << r;
       }
     }
-    EXPECT_TRUE(f.maze.CellGrid(k.ends.ex, k.ends.ey) & WallFlag(k.ends.es));
-    EXPECT_TRUE(f.maze.CellGrid(k.ends.xx, k.ends.xy) & WallFlag(k.ends.xs));
+    EXPECT_TRUE(f.grid.CellGrid(k.ends.ex, k.ends.ey) & WallFlag(k.ends.es));
+    EXPECT_TRUE(f.grid.CellGrid(k.ends.xx, k.ends.xy) & WallFlag(k.ends.xs));
   }
 }
 
@@ -185,17 +186,17 @@ TEST(SolveMaze, BackingUpMarksBothCellsTowardEachOther) {
   Recorder rec(f);
   std::vector<std::int32_t> a, b;
   rec.OnPass = [&](int) {
-    a.push_back(f.maze.TrailGrid(0, 0));
-    b.push_back(f.maze.TrailGrid(1, 0));
+    a.push_back(f.grid.TrailGrid(0, 0));
+    b.push_back(f.grid.TrailGrid(1, 0));
   };
-  f.maze.SolveMaze(f.surface);
+  f.Solve();
   // Pass 2 moves A -> B, pass 7 backs up, pass 8 moves A -> south.
   const std::vector<std::int32_t> wantA = {0, 0, 2049, 2049, 2049, 2049, 2049, 1025, 2050, 2050};
   const std::vector<std::int32_t> wantB = {0, 0, 0, 0, 0, 0, 0, 1027, 1027, 1027};
   EXPECT_EQ(a, wantA);
   EXPECT_EQ(b, wantB);
-  EXPECT_EQ(f.maze.TrailGrid(0, 0), AheadMarker + 2);
-  EXPECT_EQ(f.maze.TrailGrid(1, 0), BacktrackMarker + 3);
+  EXPECT_EQ(f.grid.TrailGrid(0, 0), AheadMarker + 2);
+  EXPECT_EQ(f.grid.TrailGrid(1, 0), BacktrackMarker + 3);
 }
 
 struct DelayCase {
@@ -211,12 +212,12 @@ TEST(SolveMaze, PausesForSolutionDelayOncePerPass) {
     f.Build(2, 2);
     f.Open({{0, 0, 1}, {0, 0, 2}, {0, 1, 1}});
     f.SetEnds(0, 0, 0, 1, 1, 2);
-    f.maze.settings.SolutionDelay = k.delay;
+    f.settings.SolutionDelay = k.delay;
     // Surface calls seen at every yield: all yields of one pass see the same number, since
     // a pass draws only after its pause.
     std::vector<std::size_t> drawsAtYield;
     f.yielder.OnPauseYield = [&] { drawsAtYield.push_back(f.surface.Calls.size()); };
-    f.maze.SolveMaze(f.surface);
+    f.Solve();
     EXPECT_EQ(f.yielder.PauseYields, 10 * k.yieldsPerPass);
     EXPECT_EQ(f.yielder.StepYields, 0);
     EXPECT_EQ(f.surface.Calls.size(), 5u);
@@ -241,9 +242,9 @@ TEST(SolveMaze, DamagedModelsKeepTheWalkInsideItsArrays) {
     f.Build(2, 2);
     f.Open({{0, 0, 1}, {1, 0, 2}, {0, 1, 1}});
     f.SetEnds(0, 0, 0, 1, 1, 2);
-    f.maze.CellGrid(1, 0) &= ~(WallNorth | WallEast);
+    f.grid.CellGrid(1, 0) &= ~(WallNorth | WallEast);
     Recorder rec(f);
-    f.maze.SolveMaze(f.surface);
+    f.Solve();
     EXPECT_EQ(rec.Finish(), ". . +(0,0)E . . . +(1,0)S");
   }
   {
@@ -252,8 +253,8 @@ TEST(SolveMaze, DamagedModelsKeepTheWalkInsideItsArrays) {
     f.Build(3, 2);
     f.Open({{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 0}});  // a ring; the exit is walled off
     f.SetEnds(0, 0, 0, 2, 1, 1);
-    f.maze.SolveMaze(f.surface);
-    const std::size_t entries = f.maze.WalkX.size();  // (3 + 2) * (2 + 2) + 1
+    f.Solve();
+    const std::size_t entries = f.walk.Capacity();  // (3 + 2) * (2 + 2) + 1
     EXPECT_EQ(entries, 21u);
     EXPECT_EQ(f.surface.Calls.size(), entries - 1);  // one ahead marker per move, no back-up
     for (const SurfaceCall& call : f.surface.Calls) EXPECT_EQ(call.Args[4], double(kAhead));
@@ -275,30 +276,26 @@ TEST(StepAhead, MarksTheMoveAndPutsTheNeighbourOnThePath) {
     SCOPED_TRACE(testing::Message() << "direction " << k.d);
     DisplayFixture f;
     f.Build(5, 5);
-    f.maze.WalkX[1] = 2;
-    f.maze.WalkY[1] = 2;
-    f.maze.WalkTry[1] = k.d;
-    f.maze.WalkX[2] = 9;
-    f.maze.WalkY[2] = 9;
-    f.maze.WalkTry[2] = 7;
-    f.maze.StepAhead(f.surface, 1);
+    f.walk.SetEntry(1, 2, 2, k.d);
+    f.walk.SetEntry(2, 9, 9, 7);
+    f.walk.StepAhead(f.grid, f.layout, f.settings, f.surface, 1);
     std::string drawn;
     for (const SurfaceCall& call : f.surface.Calls) drawn += MarkerToken(call);
     EXPECT_EQ(drawn, k.marker);
-    EXPECT_EQ(f.maze.TrailGrid(2, 2), AheadMarker + k.d);
-    EXPECT_EQ(f.maze.WalkTry[2], -1);
-    EXPECT_EQ(f.maze.WalkX[2], k.nx);
-    EXPECT_EQ(f.maze.WalkY[2], k.ny);
-    EXPECT_EQ(f.maze.WalkTry[1], k.d);
+    EXPECT_EQ(f.grid.TrailGrid(2, 2), AheadMarker + k.d);
+    EXPECT_EQ(f.walk.WalkTry(2), -1);
+    EXPECT_EQ(f.walk.WalkX(2), k.nx);
+    EXPECT_EQ(f.walk.WalkY(2), k.ny);
+    EXPECT_EQ(f.walk.WalkTry(1), k.d);
     EXPECT_EQ(f.yielder.PauseYields, 0);
   }
 }
 
 TEST(SolveMaze, WithoutAMazeDoesNothing) {
-  DisplayFixture f;  // no grids allocated
-  f.maze.MazeCols = 5;
-  f.maze.MazeRows = 5;
-  f.maze.SolveMaze(f.surface);
+  DisplayFixture f;  // no grid or path allocated
+  f.layout.MazeCols = 5;
+  f.layout.MazeRows = 5;
+  f.Solve();
   EXPECT_TRUE(f.surface.Calls.empty());
   EXPECT_EQ(f.yielder.PauseYields, 0);
 }

@@ -6,13 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "maze/maze.h"
 #include "maze_fixture.h"
 
 namespace halvick::test {
 namespace {
 
-constexpr int kStepX[4] = {0, 1, 0, -1};
-constexpr int kStepY[4] = {-1, 0, 1, 0};
+// An engine with the test binding, to build and walk mazes as the run cycle does.
+struct EngineParts {
+  explicit EngineParts(std::uint32_t seed) : random({}, seed) { settings.SolutionDelay = 0; }
+
+  Settings settings;
+  ScriptedUniform random;
+  CountingYielder yielder;
+  RecordingSurface surface;
+  Maze maze{settings, random, yielder};
+};
 
 struct Geometry {
   int width, height;  // window in pixels
@@ -20,24 +29,25 @@ struct Geometry {
   int pictureW, pictureH;  // 0: no picture listed
 };
 
-std::size_t Index(const Maze& m, int c, int r) {
-  return std::size_t(c) * std::size_t(m.MazeRows) + std::size_t(r);
+std::size_t Index(const MazeGrid& m, int c, int r) {
+  return std::size_t(c) * std::size_t(m.Rows()) + std::size_t(r);
 }
 
 // The tree of passages read from the Wall flags alone: for every cell reachable from the
 // entrance, the side through which it is entered on the way from the entrance (-1 there).
-std::vector<int> ParentSides(const Maze& m) {
+std::vector<int> ParentSides(const MazeGrid& m) {
   const auto index = [&](int c, int r) { return Index(m, c, r); };
-  std::vector<int> parent(std::size_t(m.MazeCols) * std::size_t(m.MazeRows), -2);
-  std::deque<std::pair<int, int>> queue{{m.EntranceX, m.EntranceY}};
-  parent[index(m.EntranceX, m.EntranceY)] = -1;
+  std::vector<int> parent(std::size_t(m.Columns()) * std::size_t(m.Rows()), -2);
+  const MazeEnds& ends = m.Ends();
+  std::deque<std::pair<int, int>> queue{{ends.EntranceX, ends.EntranceY}};
+  parent[index(ends.EntranceX, ends.EntranceY)] = -1;
   while (!queue.empty()) {
     const auto [c, r] = queue.front();
     queue.pop_front();
     for (int d = 0; d < 4; ++d) {
       if (m.CellGrid(c, r) & WallFlag(d)) continue;
       const int nc = c + kStepX[d], nr = r + kStepY[d];
-      if (nc < 0 || nr < 0 || nc >= m.MazeCols || nr >= m.MazeRows) continue;
+      if (nc < 0 || nr < 0 || nc >= m.Columns() || nr >= m.Rows()) continue;
       if (parent[index(nc, nr)] != -2) continue;
       parent[index(nc, nr)] = Opposite(d);
       queue.push_back({nc, nr});
@@ -69,50 +79,50 @@ TEST(SolveMaze, WalksEveryCarvedMazeFromTheEntranceToTheExit) {
     SCOPED_TRACE(testing::Message() << "maze " << n << ": window " << g.width << "x" << g.height
                                     << ", hall " << g.minHall << ".." << g.maxHall << ", picture "
                                     << g.pictureW << "x" << g.pictureH);
-    DisplayFixture f;
-    f.random = ScriptedUniform({}, std::uint32_t(n + 1));
-    Maze& m = f.maze;
-    m.ScreenPixelsX = std::int16_t(g.width);
-    m.ScreenPixelsY = std::int16_t(g.height);
-    m.settings.MinHallWidth = g.minHall;
-    m.settings.MaxHallWidth = g.maxHall;
+    EngineParts f(std::uint32_t(n + 1));
+    f.maze.SetScreenPixels(std::int16_t(g.width), std::int16_t(g.height));
+    f.settings.MinHallWidth = g.minHall;
+    f.settings.MaxHallWidth = g.maxHall;
     if (g.pictureW > 0) {
-      m.settings.ImageFiles[0] = "picture.bmp";
-      m.settings.ImageCount = 1;
+      f.settings.ImageFiles[0] = "picture.bmp";
+      f.settings.ImageCount = 1;
       f.surface.Pictures["picture.bmp"] = {g.pictureW, g.pictureH};
     }
-    m.LayoutMaze(f.surface);
-    if (m.MazeSkipped) continue;
-    m.AllocateGrids();
-    m.PrepareGrid(f.surface);
-    m.CarveMaze();
+    f.maze.LayoutMaze(f.surface);
+    if (f.maze.Layout().MazeSkipped) continue;
+    f.maze.AllocateGrids();
+    f.maze.PrepareGrid(f.surface);
+    f.maze.CarveMaze();
+    const MazeGrid& m = f.maze.Grid();
+    const SolverWalk& walk = f.maze.Walk();
+    const MazeEnds& ends = m.Ends();
     const std::vector<int> parent = ParentSides(m);  // openings still open: not followed
     f.surface.Calls.clear();
     f.yielder.PauseYields = 0;
 
-    m.SolveMaze(f.surface);
+    f.maze.SolveMaze(f.surface);
     ++walked;
-    pictured += m.ImageCol >= 0;
+    pictured += m.ImageCol() >= 0;
 
     // Openings closed.
-    EXPECT_TRUE(m.CellGrid(m.EntranceX, m.EntranceY) & WallFlag(m.EntranceSide));
-    EXPECT_TRUE(m.CellGrid(m.ExitX, m.ExitY) & WallFlag(m.ExitSide));
+    EXPECT_TRUE(m.CellGrid(ends.EntranceX, ends.EntranceY) & WallFlag(ends.EntranceSide));
+    EXPECT_TRUE(m.CellGrid(ends.ExitX, ends.ExitY) & WallFlag(ends.ExitSide));
 
     // The path: from entry 0, each entry the neighbour of the one before through its WalkTry,
     // up to the exit; it must be the tree's path from the entrance to the exit.
-    std::vector<std::pair<int, int>> path{{m.WalkX[0], m.WalkY[0]}};
-    ASSERT_EQ(path[0], std::make_pair(int(m.EntranceX), int(m.EntranceY)));
-    while (path.back() != std::make_pair(int(m.ExitX), int(m.ExitY))) {
+    std::vector<std::pair<int, int>> path{{walk.WalkX(0), walk.WalkY(0)}};
+    ASSERT_EQ(path[0], std::make_pair(int(ends.EntranceX), int(ends.EntranceY)));
+    while (path.back() != std::make_pair(int(ends.ExitX), int(ends.ExitY))) {
       const std::size_t k = path.size() - 1;
-      ASSERT_LT(k + 1, m.WalkX.size());
-      const int d = m.WalkTry[k];
+      ASSERT_LT(k + 1, walk.Capacity());
+      const int d = walk.WalkTry(k);
       ASSERT_TRUE(d >= 0 && d < 4) << "entry " << k;
-      const std::pair<int, int> next{m.WalkX[k + 1], m.WalkY[k + 1]};
+      const std::pair<int, int> next{walk.WalkX(k + 1), walk.WalkY(k + 1)};
       ASSERT_EQ(next, std::make_pair(path.back().first + kStepX[d], path.back().second + kStepY[d]))
           << "entry " << k + 1;
       path.push_back(next);
     }
-    std::vector<std::pair<int, int>> treePath{{m.ExitX, m.ExitY}};
+    std::vector<std::pair<int, int>> treePath{{ends.ExitX, ends.ExitY}};
     for (;;) {
       const auto [c, r] = treePath.back();
       const int side = parent[Index(m, c, r)];
@@ -129,12 +139,12 @@ TEST(SolveMaze, WalksEveryCarvedMazeFromTheEntranceToTheExit) {
     for (const auto& [c, r] : path) onPath[Index(m, c, r)] = true;
     std::int64_t passes = 0, exhausted = 0;
     for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-      EXPECT_EQ(m.TrailGrid(path[k].first, path[k].second), AheadMarker + m.WalkTry[k]);
-      passes += m.WalkTry[k] + 1;  // every side up to the one taken, once each
+      EXPECT_EQ(m.TrailGrid(path[k].first, path[k].second), AheadMarker + walk.WalkTry(k));
+      passes += walk.WalkTry(k) + 1;  // every side up to the one taken, once each
     }
-    EXPECT_EQ(m.TrailGrid(m.ExitX, m.ExitY), 0);
-    for (std::int32_t c = 0; c < m.MazeCols; ++c) {
-      for (std::int32_t r = 0; r < m.MazeRows; ++r) {
+    EXPECT_EQ(m.TrailGrid(ends.ExitX, ends.ExitY), 0);
+    for (std::int32_t c = 0; c < m.Columns(); ++c) {
+      for (std::int32_t r = 0; r < m.Rows(); ++r) {
         const std::size_t at = Index(m, c, r);
         const std::int32_t v = m.TrailGrid(c, r);
         if (onPath[at] || v == 0) continue;

@@ -22,7 +22,7 @@ std::string Dword(std::uint32_t n) {
 
 class ReadRegistryText : public RegistryFileTest {
  protected:
-  SystemQueries queries{registry, system};
+  SystemQueries queries{registry, version};
 };
 
 TEST_F(ReadRegistryText, ReadsDwordsAsDecimalAndOtherTypesAsTheirBytesLessTheLast) {
@@ -91,23 +91,23 @@ TEST_F(ReadRegistryText, OnlyTheSevenPredefinedRootsReachTheRegistry) {
 TEST_F(ReadRegistryText, QueryPlatformReportsTheNtFamilyOnLinux) {
   posix::PosixSystem linux_system;
   SystemQueries linux_queries(registry, linux_system);
-  EXPECT_EQ(linux_queries.PlatformId, 0);
+  EXPECT_EQ(linux_queries.PlatformId(), 0);
   linux_queries.QueryPlatform();
-  EXPECT_EQ(linux_queries.PlatformId, 2);
+  EXPECT_EQ(linux_queries.PlatformId(), 2);
   EXPECT_EQ(registry.Calls, 0);
 }
 
 TEST_F(ReadRegistryText, AFailedVersionQueryLeavesThePlatformAsItWas) {
-  system.FailVersion = true;
+  version.Fail = true;
   queries.QueryPlatform();
-  EXPECT_EQ(queries.PlatformId, 0);
-  system.FailVersion = false;
-  system.Platform = 1;
+  EXPECT_EQ(queries.PlatformId(), 0);
+  version.Fail = false;
+  version.Platform = 1;
   queries.QueryPlatform();
-  EXPECT_EQ(queries.PlatformId, 1);
+  EXPECT_EQ(queries.PlatformId(), 1);
 }
 
-TEST(PosixSystem, NamesTheProgramAndPrintsMessagesOnStandardError) {
+TEST(PosixSystem, NamesTheProgramTellsTheTimeAndPrintsMessagesOnStandardError) {
   posix::PosixSystem linux_system("/usr/bin/ignored.exe");
   EXPECT_EQ(linux_system.ProgramName(), "host_tests");
 
@@ -117,6 +117,10 @@ TEST(PosixSystem, NamesTheProgramAndPrintsMessagesOnStandardError) {
   EXPECT_EQ(info.PlatformId, 2u);
   EXPECT_GT(info.MajorVersion, 0u);
   EXPECT_EQ(info.CSDVersion[sizeof info.CSDVersion - 1], '\0');
+
+  const double now = linux_system.TimeOfDay();
+  EXPECT_GE(now, 0);
+  EXPECT_LT(now, 86400);
 
   testing::internal::CaptureStderr();
   linux_system.ShowMessage("ERROR # 7 : Out of memory\rPlease exit and try again.",

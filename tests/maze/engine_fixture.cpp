@@ -9,8 +9,6 @@ namespace halvick::test {
 namespace {
 
 constexpr std::int32_t kOutFlags = OutNorth | OutEast | OutSouth | OutWest;
-constexpr int kDx[4] = {0, 1, 0, -1};
-constexpr int kDy[4] = {-1, 0, 1, 0};
 
 std::string At(std::int32_t c, std::int32_t r) {
   std::ostringstream out;
@@ -18,31 +16,68 @@ std::string At(std::int32_t c, std::int32_t r) {
   return out.str();
 }
 
+// The cell on border side s of a cols x rows maze whose place along that border is drawn.
+void DrawBorderCell(RandomDraws& draws, std::int32_t cols, std::int32_t rows, Direction s,
+                    std::int16_t& x, std::int16_t& y) {
+  const bool across = s == 0 || s == 2;  // north and south: the column is drawn
+  const std::int32_t drawn = draws.RandomBelow(across ? cols : rows);
+  x = static_cast<std::int16_t>(across ? drawn : (s == 1 ? cols - 1 : 0));
+  y = static_cast<std::int16_t>(across ? (s == 2 ? rows - 1 : 0) : drawn);
+}
+
 }  // namespace
 
-MazeReport CheckCarved(const Maze& maze, const Block& block) {
+EngineFixture::EngineFixture(std::uint32_t seed, std::uint32_t stepInterval)
+    : random({}, seed), yielder(stepInterval) {
+  settings.RandomColors = false;
+}
+
+void EngineFixture::LayOut(std::int32_t cols, std::int32_t rows, std::int16_t hall) {
+  settings.MinHallWidth = hall;
+  settings.MaxHallWidth = hall;
+  maze.SetScreenPixels(static_cast<std::int16_t>((cols + 1) * hall),
+                       static_cast<std::int16_t>((rows + 1) * hall));
+  maze.LayoutMaze(window);
+  maze.AllocateGrids();
+}
+
+void PrepareByHand(MazeGrid& grid, RandomDraws& draws, std::int32_t cols, std::int32_t rows) {
+  grid.Allocate(cols, rows);
+  grid.WallBorder();
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  const auto s = static_cast<Direction>(draws.RandomBelow(4));
+  DrawBorderCell(draws, cols, rows, s, x, y);
+  grid.OpenEntrance(x, y, s);
+  const auto t = static_cast<Direction>(Opposite(s));
+  DrawBorderCell(draws, cols, rows, t, x, y);
+  grid.OpenExit(x, y, t);
+}
+
+MazeReport CheckCarved(const MazeGrid& grid, const Block& block) {
   MazeReport report;
   auto fault = [&](const std::string& text) {
     if (report.Faults.size() < 20) report.Faults.push_back(text);
   };
-  const std::int32_t cols = maze.MazeCols;
-  const std::int32_t rows = maze.MazeRows;
-  const WordGrid& grid = maze.CellGrid;
-  if (grid.Columns() != cols + 3 || grid.Stride() != rows + 3) {
-    fault("grid not allocated for the maze");
+  const std::int32_t cols = grid.Columns();
+  const std::int32_t rows = grid.Rows();
+  const MazeEnds& ends = grid.Ends();
+  if (cols < 1 || rows < 1) {
+    fault("no maze cells");
     return report;
   }
 
   for (std::int32_t c = 0; c < cols + 3; ++c) {
     for (std::int32_t r = 0; r < rows + 3; ++r) {
-      if ((c >= cols || r >= rows) && grid(c, r) != 0) fault("spare cell " + At(c, r) + " set");
+      if ((c >= cols || r >= rows) && grid.CellGrid(c, r) != 0)
+        fault("spare cell " + At(c, r) + " set");
     }
   }
 
   std::int32_t exits = 0;
   for (std::int32_t c = 0; c < cols; ++c) {
     for (std::int32_t r = 0; r < rows; ++r) {
-      const std::int32_t word = grid(c, r);
+      const std::int32_t word = grid.CellGrid(c, r);
       if (word & ExitCell) ++exits;
       if (block.Contains(c, r)) {
         if ((word & (InFlags | kOutFlags)) != InNorth) fault("picture cell " + At(c, r) + " flags");
@@ -54,11 +89,11 @@ MazeReport CheckCarved(const Maze& maze, const Block& block) {
       }
       // The border sides of this cell.
       for (int d = 0; d < 4; ++d) {
-        const std::int32_t nc = c + kDx[d];
-        const std::int32_t nr = r + kDy[d];
+        const std::int32_t nc = c + kStepX[d];
+        const std::int32_t nr = r + kStepY[d];
         if (nc >= 0 && nc < cols && nr >= 0 && nr < rows) continue;
-        const bool entrance = c == maze.EntranceX && r == maze.EntranceY && d == maze.EntranceSide;
-        const bool exit = c == maze.ExitX && r == maze.ExitY && d == maze.ExitSide;
+        const bool entrance = c == ends.EntranceX && r == ends.EntranceY && d == ends.EntranceSide;
+        const bool exit = c == ends.ExitX && r == ends.ExitY && d == ends.ExitSide;
         std::int32_t expected = WallFlag(d);
         if (entrance) expected = InFlag(d);
         if (exit) expected = OutFlag(d);
@@ -69,18 +104,18 @@ MazeReport CheckCarved(const Maze& maze, const Block& block) {
     }
   }
   if (exits != 1) fault("not exactly one exit cell");
-  if (!(grid(maze.ExitX, maze.ExitY) & ExitCell)) fault("exit cell not flagged");
+  if (!(grid.CellGrid(ends.ExitX, ends.ExitY) & ExitCell)) fault("exit cell not flagged");
 
   // Shared sides: east and south of every cell.
   for (std::int32_t c = 0; c < cols; ++c) {
     for (std::int32_t r = 0; r < rows; ++r) {
       for (int d = 1; d <= 2; ++d) {
-        const std::int32_t nc = c + kDx[d];
-        const std::int32_t nr = r + kDy[d];
+        const std::int32_t nc = c + kStepX[d];
+        const std::int32_t nr = r + kStepY[d];
         if (nc >= cols || nr >= rows) continue;
         const int o = Opposite(d);
-        const std::int32_t a = grid(c, r);
-        const std::int32_t b = grid(nc, nr);
+        const std::int32_t a = grid.CellGrid(c, r);
+        const std::int32_t b = grid.CellGrid(nc, nr);
         const std::int32_t sideA = a & (WallFlag(d) | InFlag(d) | OutFlag(d));
         const std::int32_t sideB = b & (WallFlag(o) | InFlag(o) | OutFlag(o));
         const bool pictureA = block.Contains(c, r);
@@ -106,7 +141,7 @@ MazeReport CheckCarved(const Maze& maze, const Block& block) {
 
   // Every open cell can be reached from the entrance through passages.
   std::vector<char> seen(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-  std::vector<std::int32_t> todo{maze.EntranceX * rows + maze.EntranceY};
+  std::vector<std::int32_t> todo{ends.EntranceX * rows + ends.EntranceY};
   seen[static_cast<std::size_t>(todo[0])] = 1;
   std::int64_t reached = 0;
   while (!todo.empty()) {
@@ -116,10 +151,10 @@ MazeReport CheckCarved(const Maze& maze, const Block& block) {
     const std::int32_t c = at / rows;
     const std::int32_t r = at % rows;
     for (int d = 0; d < 4; ++d) {
-      const std::int32_t nc = c + kDx[d];
-      const std::int32_t nr = r + kDy[d];
+      const std::int32_t nc = c + kStepX[d];
+      const std::int32_t nr = r + kStepY[d];
       if (nc < 0 || nc >= cols || nr < 0 || nr >= rows) continue;
-      if (!(grid(c, r) & (InFlag(d) | OutFlag(d)))) continue;
+      if (!(grid.CellGrid(c, r) & (InFlag(d) | OutFlag(d)))) continue;
       const auto next = static_cast<std::size_t>(nc * rows + nr);
       if (seen[next] || block.Contains(nc, nr)) continue;
       seen[next] = 1;

@@ -1,34 +1,42 @@
 #pragma once
 
-// A maze with the test binding, and a checker of everything a carved maze must satisfy.
+// An engine with the test binding, mazes laid out through its own operations, and a checker
+// of everything a carved maze must satisfy.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "maze/maze.h"
+#include "maze/maze_grid.h"
+#include "maze/random_draws.h"
+#include "settings/settings.h"
 #include "test_binding.h"
 
 namespace halvick::test {
 
 struct EngineFixture {
+  Settings settings;
   ScriptedUniform random;
   CountingYielder yielder;
   RecordingSurface window;
-  Maze maze{random, yielder};
+  Maze maze{settings, random, yielder};
 
-  EngineFixture() { maze.settings.RandomColors = false; }
+  // The generator's seed once its script runs out, and the binding's carving steps per
+  // StepYield call. Fixed colours.
+  explicit EngineFixture(std::uint32_t seed = 1, std::uint32_t stepInterval = 1);
 
-  // A grid of cols x rows cells of the given hall width, allocated but not prepared.
-  void Allocate(std::int32_t cols, std::int32_t rows, std::int16_t hall = 10) {
-    maze.MazeCols = cols;
-    maze.MazeRows = rows;
-    maze.HallWidth = hall;
-    maze.MarginX = 7;
-    maze.MarginY = 9;
-    maze.AllocateGrids();
-  }
+  // Lays out cols x rows cells of the given hall width (cols and rows 2 or more) and
+  // allocates their grids, without preparing them: a window of (cols + 1) * hall x
+  // (rows + 1) * hall pixels at equal hall-width bounds, which draws nothing unless a
+  // picture is listed. The margins come to hall / 2, rounded half to even.
+  void LayOut(std::int32_t cols, std::int32_t rows, std::int16_t hall = 10);
 };
+
+// Prepares a standalone grid of cols x rows cells as PrepareGrid does, for the sizes the
+// engine never lays out (a single column or row): fresh cells, the outer wall, the entrance on
+// a random side at a random place along it and the exit on the opposite side.
+void PrepareByHand(MazeGrid& grid, RandomDraws& draws, std::int32_t cols, std::int32_t rows);
 
 // A picture block: its first column and row and its size in cells; empty when Cols == 0.
 struct Block {
@@ -49,7 +57,7 @@ struct MazeReport {
 // between two picture cells); the border is walled but for the two openings; picture cells
 // carry InNorth and no other In or Out flag; the passages join every open cell to the
 // entrance.
-MazeReport CheckCarved(const Maze& maze, const Block& block = {});
+MazeReport CheckCarved(const MazeGrid& grid, const Block& block = {});
 
 // Faults rendered one per line, for a failure message.
 std::string Join(const std::vector<std::string>& faults);

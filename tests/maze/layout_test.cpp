@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <ostream>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "test_values.h"
 
 namespace halvick::test {
 namespace {
-
-const float kAlmostOne = std::nextafter(1.0f, 0.0f);
 
 // Everything LayoutMaze may write, for comparing before and after.
 struct Geometry {
@@ -20,7 +18,8 @@ struct Geometry {
   std::int32_t MazeCols, MazeRows;
   bool MazeSkipped;
 
-  static Geometry Of(const Maze& m) {
+  static Geometry Of(const Maze& maze) {
+    const MazeLayout& m = maze.Layout();
     return {m.HallWidth,   m.MarginX,  m.MarginY,  m.ImageWidth,
             m.ImageHeight, m.MazeCols, m.MazeRows, m.MazeSkipped};
   }
@@ -35,12 +34,11 @@ void PrintTo(const Geometry& g, std::ostream* out) {
 
 struct LayoutFixture : EngineFixture {
   void Window(int width, int height) {
-    maze.ScreenPixelsX = static_cast<std::int16_t>(width);
-    maze.ScreenPixelsY = static_cast<std::int16_t>(height);
+    maze.SetScreenPixels(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
   }
   void Bounds(int minHall, int maxHall) {
-    maze.settings.MinHallWidth = static_cast<std::int16_t>(minHall);
-    maze.settings.MaxHallWidth = static_cast<std::int16_t>(maxHall);
+    settings.MinHallWidth = static_cast<std::int16_t>(minHall);
+    settings.MaxHallWidth = static_cast<std::int16_t>(maxHall);
   }
 };
 
@@ -101,36 +99,33 @@ TEST(LayoutMazeTest, DrawsTheHallWidthBelowTheUpperBound) {
     f.Bounds(c.minHall, c.maxHall);
     f.random.Push(c.u);
     f.maze.LayoutMaze(f.window);
-    EXPECT_FALSE(f.maze.MazeSkipped);
-    EXPECT_EQ(f.maze.HallWidth, c.hall);
+    EXPECT_FALSE(f.maze.Layout().MazeSkipped);
+    EXPECT_EQ(f.maze.Layout().HallWidth, c.hall);
     EXPECT_EQ(f.random.Draws(), 1);
   }
 }
 
-// A window without area, and settings that give no usable hall width or fewer than two
-// cells across, skip this maze. The last maze's geometry stays for its repaints.
+// A window without area, and a hall width that leaves fewer than two cells across, skip this
+// maze. The last maze's geometry stays for its repaints.
 TEST(LayoutMazeTest, UnusableLayoutsSkipAndKeepThePreviousGeometry) {
   struct Case {
     const char* what;
     int width, height, minHall, maxHall;
     std::vector<float> script;
-    int draws;  // the hall-width draw happens only for bounds of 1 or more
+    int draws;  // the hall-width draw happens only in a window with area
   };
   const std::vector<Case> cases = {
       {"0 x 0 window", 0, 0, 6, 30, {}, 0},
       {"no width", 0, 768, 6, 30, {}, 0},
       {"no height", 1024, 0, 6, 30, {}, 0},
       {"negative width", -5, 768, 6, 30, {}, 0},
-      {"lower bound -5", 1024, 768, -5, 30, {}, 0},
-      {"upper bound -5", 1024, 768, 6, -5, {}, 0},
-      {"bounds 0", 1024, 768, 0, 0, {}, 0},
-      {"hand-edited -5 and 30000", 1024, 768, -5, 30000, {}, 0},
-      {"bounds 32767 and -32768", 1024, 768, 32767, -32768, {}, 0},
-      {"inverted 5 and 1 drawing 0", 1024, 768, 5, 1, {kAlmostOne}, 1},
-      {"inverted 32767 and 1 drawing 0", 1024, 768, 32767, 1, {kAlmostOne}, 1},
+      {"no width, bounds below 1", 0, 768, -5, 30, {}, 0},
+      {"hand-edited -5 and 30000 drawing 29999", 1024, 768, -5, 30000, {kAlmostOne}, 1},
+      {"bounds 32767 and -32768 drawing 32767", 1024, 768, 32767, -32768, {0.0f}, 1},
       {"inverted 32767 and 1 drawing 32767", 1024, 768, 32767, 1, {0.0f}, 1},
       {"1 and 30000 drawing 29999", 1024, 768, 1, 30000, {kAlmostOne}, 1},
       {"one column", 2, 768, 1, 1, {}, 0},
+      {"one column at bounds 0, raised to 1", 2, 768, 0, 0, {}, 0},
       {"one row", 1024, 39, 16, 16, {}, 0},  // 1.44 rows
       {"half a cell across", 24, 768, 16, 16, {}, 0},
       {"32767 x 1", 32767, 1, 1, 1, {}, 0},
@@ -142,7 +137,7 @@ TEST(LayoutMazeTest, UnusableLayoutsSkipAndKeepThePreviousGeometry) {
     f.Window(1024, 768);
     f.Bounds(16, 16);
     f.maze.LayoutMaze(f.window);
-    ASSERT_FALSE(f.maze.MazeSkipped);
+    ASSERT_FALSE(f.maze.Layout().MazeSkipped);
     Geometry before = Geometry::Of(f.maze);
 
     f.Window(c.width, c.height);
@@ -156,16 +151,57 @@ TEST(LayoutMazeTest, UnusableLayoutsSkipAndKeepThePreviousGeometry) {
   }
 }
 
+// Bounds edited below 1 draw the hall width as any other bounds do; a width below 1 is
+// raised to 1, and the maze is laid out as for that width.
+TEST(LayoutMazeTest, HallWidthsBelowOneAreRaisedToOne) {
+  struct Case {
+    const char* what;
+    int minHall, maxHall;
+    std::vector<float> script;
+    std::int16_t hall;
+    int draws;
+  };
+  const std::vector<Case> cases = {
+      {"lower bound -5 drawing -5", -5, 30, {0.0f}, 1, 1},
+      {"lower bound -5 drawing 29", -5, 30, {kAlmostOne}, 29, 1},
+      {"upper bound -5 drawing 6", 6, -5, {0.0f}, 6, 1},
+      {"upper bound -5 drawing -6", 6, -5, {kAlmostOne}, 1, 1},
+      {"bounds 0", 0, 0, {}, 1, 0},
+      {"bounds -5", -5, -5, {}, 1, 0},
+      {"hand-edited -5 and 30000 drawing -5", -5, 30000, {0.0f}, 1, 1},
+      {"inverted 5 and 1 drawing 0", 5, 1, {kAlmostOne}, 1, 1},
+      {"inverted 32767 and 1 drawing 0", 32767, 1, {kAlmostOne}, 1, 1},
+      {"bounds 32767 and -32768 drawing -32769", 32767, -32768, {kAlmostOne}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutFixture reference;
+    reference.Window(1024, 768);
+    reference.Bounds(c.hall, c.hall);
+    reference.maze.LayoutMaze(reference.window);
+    ASSERT_FALSE(reference.maze.Layout().MazeSkipped);
+
+    LayoutFixture f;
+    f.Window(1024, 768);
+    f.Bounds(c.minHall, c.maxHall);
+    for (float u : c.script) f.random.Push(u);
+    f.maze.LayoutMaze(f.window);
+    EXPECT_EQ(Geometry::Of(f.maze), Geometry::Of(reference.maze));
+    EXPECT_EQ(f.random.Draws(), c.draws);
+    EXPECT_TRUE(f.window.Calls.empty());
+  }
+}
+
 TEST(LayoutMazeTest, ClearsMazeSkippedOnceTheLayoutIsUsable) {
   LayoutFixture f;
   f.Window(0, 0);
   f.maze.LayoutMaze(f.window);
-  EXPECT_TRUE(f.maze.MazeSkipped);
+  EXPECT_TRUE(f.maze.Layout().MazeSkipped);
   f.Window(1024, 768);
   f.Bounds(16, 16);
   f.maze.LayoutMaze(f.window);
-  EXPECT_FALSE(f.maze.MazeSkipped);
-  EXPECT_EQ(f.maze.MazeCols, 63);
+  EXPECT_FALSE(f.maze.Layout().MazeSkipped);
+  EXPECT_EQ(f.maze.Layout().MazeCols, 63);
 }
 
 TEST(LayoutMazeTest, PicksOnePictureOfTheList) {
@@ -189,7 +225,7 @@ TEST(LayoutMazeTest, PicksOnePictureOfTheList) {
     LayoutFixture f;
     f.Window(1024, 768);
     f.Bounds(6, 30);
-    Settings& s = f.maze.settings;
+    Settings& s = f.settings;
     s.ImageFiles[0] = "a.bmp";
     s.ImageFiles[1] = "missing.bmp";
     s.ImageFiles[2] = "c.bmp";
@@ -208,8 +244,8 @@ TEST(LayoutMazeTest, PicksOnePictureOfTheList) {
     std::vector<SurfaceCall> expected;
     if (c.loaded) expected.push_back({SurfaceCall::Kind::LoadPicture, {}, c.loaded});
     EXPECT_EQ(f.window.Calls, expected);
-    EXPECT_EQ(f.maze.ImageWidth, c.width);
-    EXPECT_EQ(f.maze.ImageHeight, c.height);
+    EXPECT_EQ(f.maze.Layout().ImageWidth, c.width);
+    EXPECT_EQ(f.maze.Layout().ImageHeight, c.height);
   }
 }
 
@@ -219,15 +255,20 @@ TEST(LayoutMazeTest, AnEmptyListDrawsNoPictureAndLeavesTheControlAlone) {
     LayoutFixture f;
     f.Window(1024, 768);
     f.Bounds(6, 30);
-    f.maze.settings.ImageFiles[0] = "a.bmp";
-    f.maze.settings.ImageCount = static_cast<std::int16_t>(count);
-    f.maze.ImageWidth = 50;
-    f.maze.ImageHeight = 40;
+    f.settings.ImageFiles[0] = "a.bmp";
+    f.window.Pictures["a.bmp"] = {50, 40};
+    // The previous maze showed a picture.
+    f.settings.ImageCount = 1;
     f.maze.LayoutMaze(f.window);
-    EXPECT_EQ(f.random.Draws(), 1);  // the hall width only
+    ASSERT_EQ(f.maze.Layout().ImageWidth, 50);
+    f.window.Calls.clear();
+
+    f.settings.ImageCount = static_cast<std::int16_t>(count);
+    f.maze.LayoutMaze(f.window);
+    EXPECT_EQ(f.random.Draws(), 2 + 1);  // this time the hall width only
     EXPECT_TRUE(f.window.Calls.empty());
-    EXPECT_EQ(f.maze.ImageWidth, -1);
-    EXPECT_EQ(f.maze.ImageHeight, -1);
+    EXPECT_EQ(f.maze.Layout().ImageWidth, -1);
+    EXPECT_EQ(f.maze.Layout().ImageHeight, -1);
   }
 }
 

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "display/solver_walk.h"
 #include "engine_fixture.h"
+#include "maze/maze_grid.h"
+#include "test_values.h"
 
 namespace halvick::test {
 namespace {
-
-const float kAlmostOne = std::nextafter(1.0f, 0.0f);
 
 TEST(RandomBelowTest, ZeroReturnsZeroWithoutADraw) {
   EngineFixture f;
@@ -75,36 +77,64 @@ TEST(PauseTest, YieldsOncePlusFourPerWholeCountRoundedUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count);
     EngineFixture f;
-    f.maze.Pause(c.count);
+    EXPECT_TRUE(f.maze.Pause(c.count));
     EXPECT_EQ(f.yielder.PauseYields, c.yields);
     EXPECT_EQ(f.yielder.StepYields, 0);
   }
 }
 
-// Grids that cannot be had leave no grid behind and skip the maze, instead of ending the
-// program. A count beyond what a vector can index stands for both failures: it is refused
-// before anything is allocated (on 32-bit targets the largest windows get there).
-TEST(AllocateGridsTest, GridsThatCannotBeHadSkipTheMaze) {
-  EngineFixture f;
-  f.maze.MazeCols = 3;
-  f.maze.MazeRows = 2;
-  f.maze.AllocateGrids();
-  ASSERT_FALSE(f.maze.MazeSkipped);
-  EXPECT_EQ(f.maze.CellGrid.Size(), 6u * 5u);
-  EXPECT_EQ(f.maze.WalkTry.size(), 5u * 4u + 1u);
-
-  f.maze.MazeCols = 1'600'000'000;
-  f.maze.MazeRows = 1'600'000'000;
-  f.maze.AllocateGrids();
-  EXPECT_TRUE(f.maze.MazeSkipped);
-  EXPECT_EQ(f.maze.MazeCols, 0);
-  EXPECT_EQ(f.maze.MazeRows, 0);
-  EXPECT_EQ(f.maze.CellGrid.Size(), 0u);
-  EXPECT_EQ(f.maze.TrailGrid.Size(), 0u);
-  for (const auto* stack :
-       {&f.maze.StackX, &f.maze.StackY, &f.maze.WalkX, &f.maze.WalkY, &f.maze.WalkTry}) {
-    EXPECT_TRUE(stack->empty());
+// A stop requested inside a yield ends the pause when that yield returns, and every later
+// pause ends at its first yield.
+TEST(PauseTest, AStopEndsThePauseAtTheYieldItCameIn) {
+  struct Case {
+    float count;
+    std::int64_t stopAt;  // the yield whose handler requests the stop
+  };
+  const std::vector<Case> cases = {{0.0f, 1},     {50000.0f, 1}, {50000.0f, 2},
+                                   {50000.0f, 5}, {50000.0f, 6}, {2.5f, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.count << ", stop at yield " << c.stopAt);
+    EngineFixture f;
+    f.yielder.OnPauseYield = [&] {
+      if (f.yielder.PauseYields == c.stopAt) f.maze.RequestStop();
+    };
+    EXPECT_FALSE(f.maze.Pause(c.count));
+    EXPECT_EQ(f.yielder.PauseYields, c.stopAt);
+    EXPECT_TRUE(f.maze.StopRequested());
+    EXPECT_FALSE(f.maze.Pause(150.0f));
+    EXPECT_EQ(f.yielder.PauseYields, c.stopAt + 1);
   }
+}
+
+TEST(AllocateGridsTest, AllocatesGridsAndPathsForTheLayout) {
+  EngineFixture f;
+  f.LayOut(3, 2);
+  ASSERT_FALSE(f.maze.Layout().MazeSkipped);
+  EXPECT_EQ(f.maze.Grid().Columns(), 3);
+  EXPECT_EQ(f.maze.Grid().Rows(), 2);
+  EXPECT_EQ(f.maze.Grid().Words(), 6u * 5u);
+  EXPECT_EQ(f.maze.Walk().Capacity(), 5u * 4u + 1u);
+}
+
+// Grids that cannot be had leave nothing behind (AllocateGrids then skips the maze instead
+// of ending the program). A count beyond the 16-bit coordinates, or beyond what a vector can
+// index, stands for both failures: it is refused before anything is allocated.
+TEST(AllocateGridsTest, GridsThatCannotBeHadLeaveNothingBehind) {
+  MazeGrid grid;
+  ASSERT_TRUE(grid.Allocate(3, 2));
+  for (const auto& [cols, rows] :
+       {std::pair{1'600'000'000, 1'600'000'000}, std::pair{32767, 2}, std::pair{2, -1}}) {
+    SCOPED_TRACE(testing::Message() << cols << " x " << rows);
+    EXPECT_FALSE(grid.Allocate(cols, rows));
+    EXPECT_EQ(grid.Columns(), 0);
+    EXPECT_EQ(grid.Rows(), 0);
+    EXPECT_EQ(grid.Words(), 0u);
+  }
+
+  SolverWalk walk;
+  ASSERT_TRUE(walk.Allocate(21));
+  EXPECT_FALSE(walk.Allocate(std::numeric_limits<std::size_t>::max()));
+  EXPECT_EQ(walk.Capacity(), 0u);
 }
 
 }  // namespace

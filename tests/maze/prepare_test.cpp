@@ -2,42 +2,62 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "test_values.h"
 
 namespace halvick::test {
 namespace {
 
 using Kind = SurfaceCall::Kind;
 
-const float kAlmostOne = std::nextafter(1.0f, 0.0f);
-
-// The uniform that makes RandomBelow(n) return k.
-float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
-
+// 63 x 47 cells of 10 pixels with margins 7 and 6, as a 644 x 482 window lays them out. The
+// grid starts out holding a finished maze (carved and walked, with a picture block), over
+// which the next maze is laid out, so that preparation has old walls, passages, trail
+// markers and a block to clear.
 struct PrepareFixture : EngineFixture {
-  // 63 x 47 cells of 10 pixels, as a 650 x 490 window lays them out, with garbage in the
-  // maze cells that preparation must clear.
+  static constexpr const char* kPicture = "picture.bmp";
+
   PrepareFixture() {
-    Allocate(63, 47, 10);
-    maze.ImageWidth = -1;
-    maze.ImageHeight = -1;
-    for (std::int32_t c = 0; c < 63; ++c) {
-      for (std::int32_t r = 0; r < 47; ++r) {
-        maze.CellGrid(c, r) = 0x7FFF;
-        maze.TrailGrid(c, r) = 2049;
-      }
-    }
+    settings.MinHallWidth = 10;
+    settings.MaxHallWidth = 10;
+    settings.SolutionDelay = 0;
+    settings.ImageFiles[0] = kPicture;
+    settings.ImageCount = 1;
+    window.Pictures[kPicture] = {100, 80};
+    maze.SetScreenPixels(644, 482);
+    maze.LayoutMaze(window);
+    maze.AllocateGrids();
+    maze.PrepareGrid(window);
+    maze.CarveMaze();
+    maze.SolveMaze(window);
+    NextMaze(-1, -1);
   }
+
+  // Lays out the next maze, with a picture of width x height pixels (none that loads for a
+  // negative width), and forgets the surface calls and the draws made so far.
+  void NextMaze(int width, int height) {
+    if (width < 0) {
+      window.Pictures.erase(kPicture);
+    } else {
+      window.Pictures[kPicture] = {width, height};
+    }
+    maze.LayoutMaze(window);
+    window.Calls.clear();
+    drawsBefore = random.Draws();
+  }
+
+  int Draws() const { return random.Draws() - drawsBefore; }
+
+  int drawsBefore = 0;
 
   // The outer wall of cell (c, r) alone.
   std::int32_t Border(std::int32_t c, std::int32_t r) const {
     std::int32_t word = 0;
     if (r == 0) word |= WallNorth;
-    if (c == maze.MazeCols - 1) word |= WallEast;
-    if (r == maze.MazeRows - 1) word |= WallSouth;
+    if (c == maze.Grid().Columns() - 1) word |= WallEast;
+    if (r == maze.Grid().Rows() - 1) word |= WallSouth;
     if (c == 0) word |= WallWest;
     return word;
   }
@@ -45,11 +65,12 @@ struct PrepareFixture : EngineFixture {
   // The expected cell word after preparation, given the picture block.
   std::int32_t Expected(std::int32_t c, std::int32_t r, const Block& block) const {
     std::int32_t word = Border(c, r);
-    if (c == maze.EntranceX && r == maze.EntranceY) {
-      word = (word & ~WallFlag(maze.EntranceSide)) | InFlag(maze.EntranceSide);
+    const MazeEnds& ends = maze.Grid().Ends();
+    if (c == ends.EntranceX && r == ends.EntranceY) {
+      word = (word & ~WallFlag(ends.EntranceSide)) | InFlag(ends.EntranceSide);
     }
-    if (c == maze.ExitX && r == maze.ExitY) {
-      word = (word & ~WallFlag(maze.ExitSide)) | OutFlag(maze.ExitSide) | ExitCell;
+    if (c == ends.ExitX && r == ends.ExitY) {
+      word = (word & ~WallFlag(ends.ExitSide)) | OutFlag(ends.ExitSide) | ExitCell;
     }
     if (block.Contains(c, r)) word |= InNorth;
     return word;
@@ -58,14 +79,15 @@ struct PrepareFixture : EngineFixture {
   // Every cell, maze and spare, as preparation must leave it.
   void ExpectGrid(const Block& block = {}) const {
     int wrong = 0;
-    for (std::int32_t c = 0; c < maze.MazeCols + 3; ++c) {
-      for (std::int32_t r = 0; r < maze.MazeRows + 3; ++r) {
-        const bool inMaze = c < maze.MazeCols && r < maze.MazeRows;
+    const MazeGrid& grid = maze.Grid();
+    for (std::int32_t c = 0; c < grid.Columns() + 3; ++c) {
+      for (std::int32_t r = 0; r < grid.Rows() + 3; ++r) {
+        const bool inMaze = c < grid.Columns() && r < grid.Rows();
         const std::int32_t expected = inMaze ? Expected(c, r, block) : 0;
-        if (maze.CellGrid(c, r) != expected || maze.TrailGrid(c, r) != 0) {
+        if (grid.CellGrid(c, r) != expected || grid.TrailGrid(c, r) != 0) {
           if (++wrong <= 5) {
-            ADD_FAILURE() << "cell (" << c << ", " << r << "): " << maze.CellGrid(c, r)
-                          << ", trail " << maze.TrailGrid(c, r) << ", expected " << expected;
+            ADD_FAILURE() << "cell (" << c << ", " << r << "): " << grid.CellGrid(c, r)
+                          << ", trail " << grid.TrailGrid(c, r) << ", expected " << expected;
           }
         }
       }
@@ -75,22 +97,22 @@ struct PrepareFixture : EngineFixture {
 
 TEST(PrepareGridTest, RandomColoursTakeTwelveDrawsBeforeTheEntrance) {
   PrepareFixture f;
-  f.maze.settings.RandomColors = true;
+  f.settings.RandomColors = true;
   for (int k = 1; k <= 12; ++k) f.random.Push(Pick(k * 20, 255));  // red, green, blue each
   f.random.Push(Pick(1, 4));                                       // entrance on the east side
   f.random.Push(Pick(5, 47));                                      // entrance row
   f.random.Push(Pick(9, 47));                                      // exit row
   f.maze.PrepareGrid(f.window);
 
-  const Settings& s = f.maze.settings;
+  const Settings& s = f.settings;
   EXPECT_EQ(s.WallColor, 20 + 256 * 40 + 65536 * 60);
   EXPECT_EQ(s.BackgroundColor, 80 + 256 * 100 + 65536 * 120);
   EXPECT_EQ(s.AheadColor, 140 + 256 * 160 + 65536 * 180);
   EXPECT_EQ(s.BacktrackColor, 200 + 256 * 220 + 65536 * 240);
-  EXPECT_EQ(f.random.Draws(), 15);
-  EXPECT_EQ(f.maze.EntranceSide, 1);
-  EXPECT_EQ(f.maze.EntranceY, 5);
-  EXPECT_EQ(f.maze.ExitY, 9);
+  EXPECT_EQ(f.Draws(), 15);
+  EXPECT_EQ(f.maze.Grid().Ends().EntranceSide, 1);
+  EXPECT_EQ(f.maze.Grid().Ends().EntranceY, 5);
+  EXPECT_EQ(f.maze.Grid().Ends().ExitY, 9);
   const std::vector<SurfaceCall> calls = {{Kind::SetBackColor, {double(s.BackgroundColor)}, {}},
                                           {Kind::SetForeColor, {double(s.WallColor)}, {}},
                                           {Kind::SetPictureVisible, {0}, {}}};
@@ -99,22 +121,22 @@ TEST(PrepareGridTest, RandomColoursTakeTwelveDrawsBeforeTheEntrance) {
 
 TEST(PrepareGridTest, ComponentsStayBelow255) {
   PrepareFixture f;
-  f.maze.settings.RandomColors = true;
+  f.settings.RandomColors = true;
   for (int k = 0; k < 12; ++k) f.random.Push(kAlmostOne);
   f.maze.PrepareGrid(f.window);
-  EXPECT_EQ(f.maze.settings.WallColor, 254 + 256 * 254 + 65536 * 254);
-  EXPECT_EQ(f.maze.settings.BacktrackColor, 254 + 256 * 254 + 65536 * 254);
+  EXPECT_EQ(f.settings.WallColor, 254 + 256 * 254 + 65536 * 254);
+  EXPECT_EQ(f.settings.BacktrackColor, 254 + 256 * 254 + 65536 * 254);
 }
 
 TEST(PrepareGridTest, FixedColoursDrawNothingAndReachTheWindow) {
   PrepareFixture f;
   const Settings defaults;
   f.maze.PrepareGrid(f.window);
-  EXPECT_EQ(f.random.Draws(), 3);  // entrance side and cell, exit cell
-  EXPECT_EQ(f.maze.settings.WallColor, defaults.WallColor);
-  EXPECT_EQ(f.maze.settings.BackgroundColor, defaults.BackgroundColor);
-  EXPECT_EQ(f.maze.settings.AheadColor, defaults.AheadColor);
-  EXPECT_EQ(f.maze.settings.BacktrackColor, defaults.BacktrackColor);
+  EXPECT_EQ(f.Draws(), 3);  // entrance side and cell, exit cell
+  EXPECT_EQ(f.settings.WallColor, defaults.WallColor);
+  EXPECT_EQ(f.settings.BackgroundColor, defaults.BackgroundColor);
+  EXPECT_EQ(f.settings.AheadColor, defaults.AheadColor);
+  EXPECT_EQ(f.settings.BacktrackColor, defaults.BacktrackColor);
   ASSERT_GE(f.window.Calls.size(), 2u);
   EXPECT_EQ(f.window.Calls[0], (SurfaceCall{Kind::SetBackColor, {0x400000}, {}}));
   EXPECT_EQ(f.window.Calls[1], (SurfaceCall{Kind::SetForeColor, {0x606060}, {}}));
@@ -137,24 +159,24 @@ TEST(PrepareGridTest, OpensTheEntranceAndTheExitOnOppositeBorders) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << ", entrance (" << c.entranceX << ", "
                                     << c.entranceY << ")");
     PrepareFixture f;
-    f.maze.CarveX = 17;
-    f.maze.StackTop = 99;
+    ASSERT_EQ(f.maze.Grid().StackTop(), -1);  // the previous maze's carving is done
     f.random.Push(Pick(c.side, 4));
     f.random.Push(c.entranceU);
     f.random.Push(c.exitU);
     f.maze.PrepareGrid(f.window);
 
-    EXPECT_EQ(f.maze.EntranceSide, c.side);
-    EXPECT_EQ(f.maze.ExitSide, (c.side + 2) % 4);
-    EXPECT_EQ(f.maze.EntranceX, c.entranceX);
-    EXPECT_EQ(f.maze.EntranceY, c.entranceY);
-    EXPECT_EQ(f.maze.ExitX, c.exitX);
-    EXPECT_EQ(f.maze.ExitY, c.exitY);
-    EXPECT_EQ(f.maze.CarveX, c.entranceX);
-    EXPECT_EQ(f.maze.CarveY, c.entranceY);
-    EXPECT_EQ(f.maze.StackTop, 0);
-    EXPECT_EQ(f.maze.ImageCol, -1);
-    EXPECT_EQ(f.maze.ImageRow, -1);
+    const MazeGrid& grid = f.maze.Grid();
+    EXPECT_EQ(grid.Ends().EntranceSide, c.side);
+    EXPECT_EQ(grid.Ends().ExitSide, (c.side + 2) % 4);
+    EXPECT_EQ(grid.Ends().EntranceX, c.entranceX);
+    EXPECT_EQ(grid.Ends().EntranceY, c.entranceY);
+    EXPECT_EQ(grid.Ends().ExitX, c.exitX);
+    EXPECT_EQ(grid.Ends().ExitY, c.exitY);
+    EXPECT_EQ(grid.CarveX(), c.entranceX);
+    EXPECT_EQ(grid.CarveY(), c.entranceY);
+    EXPECT_EQ(grid.StackTop(), 0);
+    EXPECT_EQ(grid.ImageCol(), -1);
+    EXPECT_EQ(grid.ImageRow(), -1);
     f.ExpectGrid();
   }
 }
@@ -167,26 +189,25 @@ TEST(PrepareGridTest, ReservesAndCentresAFittingPicture) {
     Block block;            // expected block
     float left, top;        // expected picture position
   };
-  // 63 x 47 cells of 10 pixels with margins 7 and 9.
+  // 63 x 47 cells of 10 pixels with margins 7 and 6.
   const std::vector<Case> cases = {
       // 11 x 9 cells, the picture 5 pixels inside the block's corner.
-      {100, 80, 0.0f, 0.0f, 3, 3, {3, 3, 11, 9}, 5 + 30 + 7, 5 + 30 + 9},
-      {100, 80, kAlmostOne, kAlmostOne, 49, 35, {49, 35, 11, 9}, 5 + 490 + 7, 5 + 350 + 9},
-      {100, 80, Pick(23, 47), Pick(16, 33), 26, 19, {26, 19, 11, 9}, 5 + 260 + 7, 5 + 190 + 9},
+      {100, 80, 0.0f, 0.0f, 3, 3, {3, 3, 11, 9}, 5 + 30 + 7, 5 + 30 + 6},
+      {100, 80, kAlmostOne, kAlmostOne, 49, 35, {49, 35, 11, 9}, 5 + 490 + 7, 5 + 350 + 6},
+      {100, 80, Pick(23, 47), Pick(16, 33), 26, 19, {26, 19, 11, 9}, 5 + 260 + 7, 5 + 190 + 6},
       // Odd sizes keep a half pixel.
-      {101, 81, 0.0f, 0.0f, 3, 3, {3, 3, 11, 9}, 4.5f + 30 + 7, 4.5f + 30 + 9},
+      {101, 81, 0.0f, 0.0f, 3, 3, {3, 3, 11, 9}, 4.5f + 30 + 7, 4.5f + 30 + 6},
       // Just fits: 55.5 + 7 < 63, kc = 2.5 rounds to 2, the block 56 cells wide.
-      {545, 80, kAlmostOne, 0.0f, 4, 3, {4, 3, 56, 9}, 7.5f + 40 + 7, 5 + 30 + 9},
-      {549, 80, kAlmostOne, 0.0f, 4, 3, {4, 3, 56, 9}, 5.5f + 40 + 7, 5 + 30 + 9},
+      {545, 80, kAlmostOne, 0.0f, 4, 3, {4, 3, 56, 9}, 7.5f + 40 + 7, 5 + 30 + 6},
+      {549, 80, kAlmostOne, 0.0f, 4, 3, {4, 3, 56, 9}, 5.5f + 40 + 7, 5 + 30 + 6},
       // A picture of no height still gets one row.
-      {100, 0, 0.0f, kAlmostOne, 3, 43, {3, 43, 11, 1}, 5 + 30 + 7, 5 + 430 + 9},
+      {100, 0, 0.0f, kAlmostOne, 3, 43, {3, 43, 11, 1}, 5 + 30 + 7, 5 + 430 + 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.width << " x " << c.height << " at u " << c.colU << ", " << c.rowU);
     PrepareFixture f;
-    f.maze.ImageWidth = c.width;
-    f.maze.ImageHeight = c.height;
+    f.NextMaze(c.width, c.height);
     f.random.Push(0.0f);  // entrance north, at column 0
     f.random.Push(0.0f);
     f.random.Push(0.0f);  // exit at column 0
@@ -194,9 +215,9 @@ TEST(PrepareGridTest, ReservesAndCentresAFittingPicture) {
     f.random.Push(c.rowU);
     f.maze.PrepareGrid(f.window);
 
-    EXPECT_EQ(f.random.Draws(), 5);
-    EXPECT_EQ(f.maze.ImageCol, c.col);
-    EXPECT_EQ(f.maze.ImageRow, c.row);
+    EXPECT_EQ(f.Draws(), 5);
+    EXPECT_EQ(f.maze.Grid().ImageCol(), c.col);
+    EXPECT_EQ(f.maze.Grid().ImageRow(), c.row);
     const std::vector<SurfaceCall> calls = {{Kind::SetBackColor, {0x400000}, {}},
                                             {Kind::SetForeColor, {0x606060}, {}},
                                             {Kind::SetPictureTop, {c.top}, {}},
@@ -220,25 +241,25 @@ TEST(PrepareGridTest, APictureThatDoesNotFitIsHiddenAndReservesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     PrepareFixture f;
-    f.maze.ImageWidth = c.width;
-    f.maze.ImageHeight = c.height;
-    f.maze.ImageCol = 5;  // left over from a maze that showed a picture
-    f.maze.ImageRow = 5;
+    f.NextMaze(c.width, c.height);
+    ASSERT_GE(f.maze.Grid().ImageCol(), 3);  // left over from the maze that showed a picture
     f.maze.PrepareGrid(f.window);
-    EXPECT_EQ(f.random.Draws(), 3);
-    EXPECT_EQ(f.maze.ImageCol, -1);
-    EXPECT_EQ(f.maze.ImageRow, -1);
+    EXPECT_EQ(f.Draws(), 3);
+    EXPECT_EQ(f.maze.Grid().ImageCol(), -1);
+    EXPECT_EQ(f.maze.Grid().ImageRow(), -1);
     ASSERT_EQ(f.window.Calls.size(), 3u);
     EXPECT_EQ(f.window.Calls[2], (SurfaceCall{Kind::SetPictureVisible, {0}, {}}));
     f.ExpectGrid();
   }
 }
 
-TEST(PrepareGridTest, DoesNothingWithoutGridsForTheGeometry) {
+TEST(PrepareGridTest, DoesNothingWithoutGrids) {
   EngineFixture f;
-  f.maze.MazeCols = 63;
-  f.maze.MazeRows = 47;
-  f.maze.HallWidth = 10;
+  f.settings.MinHallWidth = 10;
+  f.settings.MaxHallWidth = 10;
+  f.maze.SetScreenPixels(640, 480);
+  f.maze.LayoutMaze(f.window);
+  ASSERT_EQ(f.maze.Layout().MazeCols, 63);
   f.maze.PrepareGrid(f.window);  // never allocated
   EXPECT_EQ(f.random.Draws(), 0);
   EXPECT_TRUE(f.window.Calls.empty());

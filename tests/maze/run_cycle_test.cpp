@@ -1,5 +1,5 @@
 // RunCycle: the phases in turn, and idling when no maze can be laid out. A test ends the
-// endless cycle by throwing from a yield or a surface call, as the binding's unload would.
+// cycle by requesting a stop from a yield or a surface call, as the binding's unload would.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,6 @@
 
 namespace halvick::test {
 namespace {
-
-struct StopCycle {};
 
 // A recording surface that also reports each call to a probe, so a test sees the phases
 // that never yield (layout and preparation).
@@ -26,59 +24,62 @@ class ProbeSurface : public RecordingSurface {
 };
 
 struct CycleFixture {
+  Settings settings;
   ScriptedUniform random{{}, 7};
   CountingYielder yielder;
   ProbeSurface window;
-  Maze maze{random, yielder};
+  Maze maze{settings, random, yielder};
 
   CycleFixture() {
-    maze.settings.RandomColors = false;
-    maze.settings.MinHallWidth = 10;
-    maze.settings.MaxHallWidth = 10;
-    maze.settings.SolutionDelay = 0;
-    maze.ScreenPixelsX = 80;  // 7 x 5 cells
-    maze.ScreenPixelsY = 60;
+    settings.RandomColors = false;
+    settings.MinHallWidth = 10;
+    settings.MaxHallWidth = 10;
+    settings.SolutionDelay = 0;
+    maze.SetScreenPixels(80, 60);  // 7 x 5 cells
   }
 
+  // Runs the cycle until a handler requests the stop.
   void Run() {
-    try {
-      maze.RunCycle(window);
-    } catch (const StopCycle&) {
-    }
+    maze.RunCycle(window);
+    EXPECT_TRUE(maze.StopRequested());
   }
 };
 
-TEST(RunCycleTest, RunsThePhasesInTurnWithoutEnd) {
+TEST(RunCycleTest, RunsThePhasesInTurnUntilAStop) {
   CycleFixture f;
-  f.maze.Phase = 4;  // the cycle starts at 1 whatever it was
   // Each stretch of one phase, with the yields made in it.
   struct Stretch {
     std::int16_t phase;
     std::int64_t pauseYields = 0, stepYields = 0;
   };
   std::vector<Stretch> seen;
+  // False once the stop is requested: at the start of the eleventh stretch.
   const auto note = [&f, &seen] {
-    if (seen.empty() || seen.back().phase != f.maze.Phase) {
-      if (seen.size() == 10) throw StopCycle{};
-      seen.push_back({f.maze.Phase});
+    if (f.maze.StopRequested()) return false;
+    if (seen.empty() || seen.back().phase != f.maze.Phase()) {
+      if (seen.size() == 10) {
+        f.maze.RequestStop();
+        return false;
+      }
+      seen.push_back({f.maze.Phase()});
     }
+    return true;
   };
-  f.window.Probe = note;
+  f.window.Probe = [&note] { note(); };
   f.yielder.OnPauseYield = [&] {
-    note();
-    ++seen.back().pauseYields;
+    if (note()) ++seen.back().pauseYields;
   };
   f.yielder.OnStepYield = [&] {
-    note();
-    ++seen.back().stepYields;
+    if (note()) ++seen.back().stepYields;
   };
   std::vector<std::int16_t> paintedIn;
   f.window.OnPaint = [&f, &paintedIn, &seen] {
-    paintedIn.push_back(f.maze.Phase);
+    paintedIn.push_back(f.maze.Phase());
     // The refresh comes first in its phase, before any yield of the pause that follows.
     EXPECT_TRUE(seen.empty() || seen.back().phase != 3) << "refresh after the pause began";
   };
   f.Run();
+  EXPECT_EQ(f.maze.Phase(), kPhaseLayOut);  // the stop came in the third pass's layout
 
   std::vector<std::int16_t> phases;
   for (const Stretch& s : seen) phases.push_back(s.phase);
@@ -100,21 +101,21 @@ TEST(RunCycleTest, RunsThePhasesInTurnWithoutEnd) {
 
 TEST(RunCycleTest, EachPassLaysOutAFreshMaze) {
   CycleFixture f;
-  f.maze.settings.MinHallWidth = 8;
-  f.maze.settings.MaxHallWidth = 12;
-  f.maze.settings.RandomColors = true;
+  f.settings.MinHallWidth = 8;
+  f.settings.MaxHallWidth = 12;
+  f.settings.RandomColors = true;
   std::vector<std::int16_t> halls;
   std::vector<Color> backgrounds;
   f.window.Probe = [&] {
-    halls.push_back(f.maze.HallWidth);
-    backgrounds.push_back(f.maze.settings.BackgroundColor);
-    if (halls.size() == 6) throw StopCycle{};
+    halls.push_back(f.maze.Layout().HallWidth);
+    backgrounds.push_back(f.settings.BackgroundColor);
+    if (halls.size() == 6) f.maze.RequestStop();
   };
   // Every carved maze is sound when the walls are shown.
   int shown = 0;
   f.window.OnPaint = [&] {
     ++shown;
-    const MazeReport report = CheckCarved(f.maze);
+    const MazeReport report = CheckCarved(f.maze.Grid());
     EXPECT_TRUE(report.Faults.empty()) << Join(report.Faults);
   };
   f.Run();
@@ -137,32 +138,34 @@ TEST(RunCycleTest, IdlesWhileNoMazeCanBeLaidOut) {
   };
   const std::vector<Case> cases = {
       {"window without area", 0, 0, 10, 10},
-      {"hall-width bounds below 1", 80, 60, -5, 30},
       {"fewer than two cells across", 15, 60, 10, 10},
+      {"one column at hall-width bounds 0, raised to 1", 2, 60, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CycleFixture f;
-    f.maze.ScreenPixelsX = static_cast<std::int16_t>(c.width);
-    f.maze.ScreenPixelsY = static_cast<std::int16_t>(c.height);
-    f.maze.settings.MinHallWidth = static_cast<std::int16_t>(c.minHall);
-    f.maze.settings.MaxHallWidth = static_cast<std::int16_t>(c.maxHall);
+    f.maze.SetScreenPixels(static_cast<std::int16_t>(c.width), static_cast<std::int16_t>(c.height));
+    f.settings.MinHallWidth = static_cast<std::int16_t>(c.minHall);
+    f.settings.MaxHallWidth = static_cast<std::int16_t>(c.maxHall);
     const int passes = 3;
     std::vector<std::int16_t> pausedIn;
     f.yielder.OnPauseYield = [&] {
-      if (pausedIn.empty() || pausedIn.back() != f.maze.Phase) pausedIn.push_back(f.maze.Phase);
-      if (f.yielder.PauseYields == passes * 200001) throw StopCycle{};
+      if (pausedIn.empty() || pausedIn.back() != f.maze.Phase()) {
+        pausedIn.push_back(f.maze.Phase());
+      }
+      if (f.yielder.PauseYields == passes * 200001) f.maze.RequestStop();
     };
     f.Run();
+    EXPECT_EQ(f.yielder.PauseYields, passes * 200001);
 
     EXPECT_EQ(pausedIn, std::vector<std::int16_t>{3});  // one phase for all passes
     EXPECT_EQ(f.window.Calls,
               std::vector<SurfaceCall>(passes, SurfaceCall{SurfaceCall::Kind::Refresh, {}, {}}));
     EXPECT_EQ(f.yielder.StepYields, 0);
     EXPECT_EQ(f.random.Draws(), 0);
-    EXPECT_EQ(f.maze.CellGrid.Size(), 0u);
-    EXPECT_TRUE(f.maze.StackX.empty());
-    EXPECT_TRUE(f.maze.MazeSkipped);
+    EXPECT_EQ(f.maze.Grid().Words(), 0u);
+    EXPECT_EQ(f.maze.Walk().Capacity(), 0u);
+    EXPECT_TRUE(f.maze.Layout().MazeSkipped);
   }
 }
 
@@ -175,22 +178,41 @@ TEST(RunCycleTest, AnUnusableLayoutKeepsTheLastMazeForRepaints) {
   f.window.OnPaint = [&] {
     ++paints;
     if (paints == 1) {
-      grid = f.maze.CellGrid.Data();
-      cols = f.maze.MazeCols;
-      rows = f.maze.MazeRows;
-      f.maze.settings.MaxHallWidth = 0;  // as if the settings changed under the saver
+      grid = f.maze.Grid().CellData();
+      cols = f.maze.Layout().MazeCols;
+      rows = f.maze.Layout().MazeRows;
+      // As if the settings changed under the saver: no two cells of that width fit.
+      f.settings.MinHallWidth = 1000;
+      f.settings.MaxHallWidth = 1000;
     } else {
-      EXPECT_TRUE(f.maze.MazeSkipped);
-      EXPECT_EQ(f.maze.CellGrid.Data(), grid);
-      EXPECT_EQ(f.maze.MazeCols, cols);
-      EXPECT_EQ(f.maze.MazeRows, rows);
-      if (paints == 3) throw StopCycle{};
+      EXPECT_TRUE(f.maze.Layout().MazeSkipped);
+      EXPECT_EQ(f.maze.Grid().CellData(), grid);
+      EXPECT_EQ(f.maze.Layout().MazeCols, cols);
+      EXPECT_EQ(f.maze.Layout().MazeRows, rows);
+      if (paints == 3) f.maze.RequestStop();
     }
   };
   f.Run();
   EXPECT_EQ(paints, 3);
   EXPECT_EQ(cols, 7);
   EXPECT_EQ(rows, 5);
+}
+
+// A stop requested inside a carving step's yield ends the cycle before the carving phase is
+// over: no refresh, no pause.
+TEST(RunCycleTest, AStopWhileCarvingEndsTheCycleAtOnce) {
+  CycleFixture f;
+  f.yielder.OnStepYield = [&] {
+    if (f.yielder.StepYields == 10) f.maze.RequestStop();
+  };
+  f.Run();
+  EXPECT_EQ(f.maze.Phase(), kPhaseCarve);
+  EXPECT_EQ(f.yielder.StepYields, 10);
+  EXPECT_EQ(f.yielder.PauseYields, 0);
+  EXPECT_GE(f.maze.Grid().StackTop(), 0);  // carving left unfinished
+  for (const SurfaceCall& call : f.window.Calls) {
+    EXPECT_NE(call.What, SurfaceCall::Kind::Refresh);
+  }
 }
 
 }  // namespace

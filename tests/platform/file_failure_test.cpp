@@ -142,7 +142,7 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder temp;
-    std::filesystem::path path = temp.path() / "halvick-maze" / "user.reg";
+    std::filesystem::path path = temp.Path() / "halvick-maze" / "user.reg";
     WriteFileBytes(path, c.bytes);
     MakeOld(path);
 
@@ -151,7 +151,7 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
     RegKey key = 0;
     EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
     EXPECT_EQ(registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key), kRegFileNotFound);
-    std::string read_message = testing::internal::GetCapturedStderr();
+    std::string readMessage = testing::internal::GetCapturedStderr();
     EXPECT_EQ(FolderEntries(path.parent_path()),
               (std::vector<std::string>{"user.reg", "user.reg.lock"}));
     testing::internal::CaptureStderr();
@@ -161,10 +161,10 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
     std::string message = testing::internal::GetCapturedStderr();
 
     // The reads report the file once and leave it; the change reports where it went.
-    EXPECT_EQ(CountLines(read_message), 1) << read_message;
-    EXPECT_NE(read_message.find(path.string()), std::string::npos) << read_message;
-    EXPECT_NE(read_message.find("could not be read (line "), std::string::npos) << read_message;
-    EXPECT_NE(read_message.find("default settings are used"), std::string::npos) << read_message;
+    EXPECT_EQ(CountLines(readMessage), 1) << readMessage;
+    EXPECT_NE(readMessage.find(path.string()), std::string::npos) << readMessage;
+    EXPECT_NE(readMessage.find("could not be read (line "), std::string::npos) << readMessage;
+    EXPECT_NE(readMessage.find("default settings are used"), std::string::npos) << readMessage;
 
     std::vector<std::string> entries = FolderEntries(path.parent_path());
     ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
@@ -239,7 +239,7 @@ TEST_F(FileOnDiskTest, AFileBeingWrittenIsNeitherMovedNorReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder temp;
-    std::filesystem::path path = temp.path() / "halvick-maze" / "user.reg";
+    std::filesystem::path path = temp.Path() / "halvick-maze" / "user.reg";
     WriteFileBytes(path, c.bytes);
 
     RegistryFile registry(path);
@@ -305,11 +305,11 @@ TEST_F(FileOnDiskTest, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
 
 // Runs body in a child process without the power to ignore file modes: as root the child
 // takes user and group 65534, otherwise it stays the (already unprivileged) user. stderr of
-// the child goes to err_file. Returns the child's exit status, or -1 when it cannot drop root.
-int RunUnprivileged(const std::filesystem::path& err_file, const std::function<int()>& body) {
+// the child goes to errFile. Returns the child's exit status, or -1 when it cannot drop root.
+int RunUnprivileged(const std::filesystem::path& errFile, const std::function<int()>& body) {
   pid_t child = ::fork();
   if (child == 0) {
-    int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (err < 0 || ::dup2(err, 2) < 0) ::_exit(100);
     if (::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
@@ -337,8 +337,8 @@ TEST_F(FileOnDiskTest, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
   GiveToChild(dir);  // the child may write the folder ...
   ASSERT_EQ(::chmod(file().c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);  // ... not read the file
 
-  std::filesystem::path err_file = folder() / "stderr.txt";
-  int status = RunUnprivileged(err_file, [&] {
+  std::filesystem::path errFile = folder() / "stderr.txt";
+  int status = RunUnprivileged(errFile, [&] {
     RegistryFile registry(file());
     RegKey key = 0;
     if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 1;
@@ -352,7 +352,7 @@ TEST_F(FileOnDiskTest, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
   EXPECT_EQ(status, 0);
   ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
   EXPECT_EQ(ReadFileBytes(file()), kValidText);
-  std::string message = ReadFileBytes(err_file);
+  std::string message = ReadFileBytes(errFile);
   EXPECT_EQ(CountLines(message), 1) << message;
   EXPECT_NE(message.find(file().string()), std::string::npos) << message;
   EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
@@ -374,8 +374,8 @@ TEST_F(FileOnDiskTest, AFolderThatCannotBeWrittenReadsButRefusesChanges) {
   WriteFileBytes(file(), kValidText);
   ASSERT_NO_FATAL_FAILURE(LetChildReadOnly(folder(), dir, file()));
 
-  std::filesystem::path err_file = folder() / "stderr.txt";
-  int status = RunUnprivileged(err_file, [&] {
+  std::filesystem::path errFile = folder() / "stderr.txt";
+  int status = RunUnprivileged(errFile, [&] {
     RegistryFile registry(file());
     RegKey key = 0;
     if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegSuccess) return 1;
@@ -393,7 +393,7 @@ TEST_F(FileOnDiskTest, AFolderThatCannotBeWrittenReadsButRefusesChanges) {
   if (status == -1) GTEST_SKIP() << "cannot drop root to an unprivileged user";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFileBytes(file()), kValidText);
-  EXPECT_EQ(ReadFileBytes(err_file), "");
+  EXPECT_EQ(ReadFileBytes(errFile), "");
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
 }
 
@@ -404,8 +404,8 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   MakeOld(file());
   ASSERT_NO_FATAL_FAILURE(LetChildReadOnly(folder(), dir, file()));
 
-  std::filesystem::path err_file = folder() / "stderr.txt";
-  int status = RunUnprivileged(err_file, [&] {
+  std::filesystem::path errFile = folder() / "stderr.txt";
+  int status = RunUnprivileged(errFile, [&] {
     RegistryFile registry(file());
     RegKey key = 0;
     if (registry.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &key) != kRegFileNotFound) return 1;
@@ -419,7 +419,7 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   EXPECT_EQ(ReadFileBytes(file()), garbage);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"user.reg"});
   // One message from the read, one from the first change; none repeated.
-  std::string message = ReadFileBytes(err_file);
+  std::string message = ReadFileBytes(errFile);
   EXPECT_EQ(CountLines(message), 2) << message;
   EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
 }
@@ -462,10 +462,10 @@ TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
     RegistryFile setup(file());
     ASSERT_EQ(SetValue(setup, kHkeyCurrentUser, "First", kRegSz, SzBytes("1")), kRegSuccess);
   }
-  int to_child[2];
-  int from_child[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(from_child), 0);
+  int toChild[2];
+  int fromChild[2];
+  ASSERT_EQ(::pipe(toChild), 0);
+  ASSERT_EQ(::pipe(fromChild), 0);
   pid_t child = ::fork();
   if (child == 0) {
     RegistryFile registry(file());
@@ -474,35 +474,35 @@ TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
     char byte = 0;
     // Read first, so that the change below goes straight to the exclusive lock.
     if (GetValue(registry, kHkeyCurrentUser, "First", type, data) != kRegSuccess) ::_exit(1);
-    if (::write(from_child[1], "r", 1) != 1 || ::read(to_child[0], &byte, 1) != 1) ::_exit(2);
+    if (::write(fromChild[1], "r", 1) != 1 || ::read(toChild[0], &byte, 1) != 1) ::_exit(2);
     ::_exit(SetValue(registry, kHkeyCurrentUser, "Second", kRegSz, SzBytes("2")) == kRegSuccess
                 ? 0
                 : 3);
   }
   ASSERT_GT(child, 0);
   char byte = 0;
-  ASSERT_EQ(::read(from_child[0], &byte, 1), 1);
-  int old_lock = ::open(lock.c_str(), O_RDWR);
-  ASSERT_GE(old_lock, 0);
-  ASSERT_EQ(::flock(old_lock, LOCK_EX), 0);
-  ASSERT_EQ(::write(to_child[1], "w", 1), 1);
-  EXPECT_TRUE(WaitsForLock(child, InodeOf(old_lock)));
+  ASSERT_EQ(::read(fromChild[0], &byte, 1), 1);
+  int oldLock = ::open(lock.c_str(), O_RDWR);
+  ASSERT_GE(oldLock, 0);
+  ASSERT_EQ(::flock(oldLock, LOCK_EX), 0);
+  ASSERT_EQ(::write(toChild[1], "w", 1), 1);
+  EXPECT_TRUE(WaitsForLock(child, InodeOf(oldLock)));
 
   // The lock file is removed and made anew, and this process holds the new one.
   ASSERT_EQ(::unlink(lock.c_str()), 0);
-  int new_lock = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(new_lock, 0);
-  ASSERT_EQ(::flock(new_lock, LOCK_EX), 0);
-  ::close(old_lock);
-  EXPECT_TRUE(WaitsForLock(child, InodeOf(new_lock)));
+  int newLock = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(newLock, 0);
+  ASSERT_EQ(::flock(newLock, LOCK_EX), 0);
+  ::close(oldLock);
+  EXPECT_TRUE(WaitsForLock(child, InodeOf(newLock)));
   EXPECT_EQ(ReadFileBytes(file()).find("Second"), std::string::npos);
 
-  ::close(new_lock);
+  ::close(newLock);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(ReadFileBytes(file()).find("\"Second\"=\"2\""), std::string::npos);
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
 }
 
 // Without any home folder there is no file: defaults, no changes, one message.

@@ -36,24 +36,24 @@ TEST(RegfileParser, ReadsWhatRegeditWritesWithItsTolerances) {
       "\"Empty\"=hex(0):\r\n"
       "\"Esc\"=\"a\\\\b\\\"c\"\r\n";
   ParseResult parsed = ParseRegistryText(text);
-  ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+  ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
   // The parents of the section exist as keys of their own, before it.
-  ASSERT_EQ(parsed.hive.keys().size(), 4u);
-  const Key* key = SaverKey(parsed.hive);
+  ASSERT_EQ(parsed.Parsed.Keys().size(), 4u);
+  const Key* key = SaverKey(parsed.Parsed);
   ASSERT_NE(key, nullptr);
   std::vector<std::string> names;
-  for (const auto& value : key->values) names.push_back(value.name);
+  for (const auto& value : key->Values) names.push_back(value.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"WallColor", "", "Dword", "Short", "Blob", "Multi",
                                              "Empty", "Esc"}));
-  EXPECT_EQ(key->FindValue("wallcolor")->data,
+  EXPECT_EQ(key->FindValue("wallcolor")->Data,
             std::vector<std::uint8_t>({'6', '3', '1', '6', '1', '2', '8', 0}));
-  EXPECT_EQ(key->FindValue("Dword")->data, std::vector<std::uint8_t>({10, 0, 0, 0}));
-  EXPECT_EQ(key->FindValue("Short")->data, std::vector<std::uint8_t>({0x1f, 0, 0, 0}));
-  EXPECT_EQ(key->FindValue("Blob")->type, 3u);
-  EXPECT_EQ(key->FindValue("Blob")->data, std::vector<std::uint8_t>({0, 1, 2, 3}));
-  EXPECT_EQ(key->FindValue("Multi")->type, 7u);
-  EXPECT_TRUE(key->FindValue("Empty")->data.empty());
-  EXPECT_EQ(key->FindValue("Esc")->data, std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
+  EXPECT_EQ(key->FindValue("Dword")->Data, std::vector<std::uint8_t>({10, 0, 0, 0}));
+  EXPECT_EQ(key->FindValue("Short")->Data, std::vector<std::uint8_t>({0x1f, 0, 0, 0}));
+  EXPECT_EQ(key->FindValue("Blob")->Type, 3u);
+  EXPECT_EQ(key->FindValue("Blob")->Data, std::vector<std::uint8_t>({0, 1, 2, 3}));
+  EXPECT_EQ(key->FindValue("Multi")->Type, 7u);
+  EXPECT_TRUE(key->FindValue("Empty")->Data.empty());
+  EXPECT_EQ(key->FindValue("Esc")->Data, std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
 }
 
 // Hand-edited files: a byte order mark, and a last line without its line end when its form
@@ -81,22 +81,22 @@ TEST(RegfileParser, ReadsALastLineWithoutLineEndWhenItsFormIsComplete) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ParseResult parsed = ParseRegistryText(c.text);
-    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
-    const Key* key = parsed.hive.Find({"A"});
+    ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
+    const Key* key = parsed.Parsed.Find({"A"});
     if (c.values == 0) {
       EXPECT_EQ(key, nullptr);
       continue;
     }
     ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->values.size(), c.values);
+    EXPECT_EQ(key->Values.size(), c.values);
     if (c.values == 2) {
-      EXPECT_EQ(key->values[1].type, 1u);
-      EXPECT_EQ(key->values[1].data.back(), 0);
+      EXPECT_EQ(key->Values[1].Type, 1u);
+      EXPECT_EQ(key->Values[1].Data.back(), 0);
     }
   }
   ParseResult parsed = ParseRegistryText(lf + "\"V\"=\"a \\\"b\\\"\"");
-  ASSERT_TRUE(parsed.ok);
-  EXPECT_EQ(parsed.hive.Find({"A"})->FindValue("V")->data,
+  ASSERT_TRUE(parsed.Ok);
+  EXPECT_EQ(parsed.Parsed.Find({"A"})->FindValue("V")->Data,
             std::vector<std::uint8_t>({'a', ' ', '"', 'b', '"', 0}));
 }
 
@@ -150,10 +150,10 @@ TEST(RegfileParser, RefusesBrokenStructure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ParseResult parsed = ParseRegistryText(c.text);
-    EXPECT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.line, c.line) << parsed.error;
-    EXPECT_FALSE(parsed.error.empty());
-    EXPECT_EQ(parsed.hive.keys().size(), 1u);
+    EXPECT_FALSE(parsed.Ok);
+    EXPECT_EQ(parsed.Line, c.line) << parsed.Error;
+    EXPECT_FALSE(parsed.Error.empty());
+    EXPECT_EQ(parsed.Parsed.Keys().size(), 1u);
   }
 }
 
@@ -165,9 +165,9 @@ TEST(RegfileParser, WriterWrapsHexAndRoundTripsAwkwardData) {
   key.SetValue("Blob", 3, blob);
   key.SetValue(std::string(100, 'N'), 0x20, blob);  // name longer than a hex line
   key.SetValue("Long text", 1, std::vector<std::uint8_t>(70000, 'x'));
-  std::vector<std::uint8_t> long_sz(70000, 'y');
-  long_sz.push_back(0);
-  key.SetValue("Long string", 1, long_sz);
+  std::vector<std::uint8_t> longSz(70000, 'y');
+  longSz.push_back(0);
+  key.SetValue("Long string", 1, longSz);
   key.SetValue("Quote \" and \\", 1, {'\\', '"', 0});
   hive.Ensure({"Empty"});
 
@@ -185,9 +185,9 @@ TEST(RegfileParser, WriterWrapsHexAndRoundTripsAwkwardData) {
     start = end + 1;
   }
   ParseResult parsed = ParseRegistryText(text);
-  ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
-  EXPECT_TRUE(parsed.hive == hive);
-  EXPECT_EQ(WriteRegistryText(parsed.hive), text);
+  ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
+  EXPECT_TRUE(parsed.Parsed == hive);
+  EXPECT_EQ(WriteRegistryText(parsed.Parsed), text);
 }
 
 }  // namespace

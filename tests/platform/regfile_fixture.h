@@ -9,21 +9,9 @@
 #include <vector>
 
 #include "platform/registry_api.h"
+#include "temp_folder.h"
 
 namespace halvick::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
@@ -43,8 +31,8 @@ RegResult GetValue(RegistryApi& registry, RegKey key, const char* name, std::uin
 // A registry file in a fresh folder: file() is "<temp>/halvick-maze/user.reg".
 class RegFileTest : public ::testing::Test {
  protected:
-  const std::filesystem::path& folder() const { return temp_.path(); }
-  std::filesystem::path file() const { return temp_.path() / "halvick-maze" / "user.reg"; }
+  const std::filesystem::path& folder() const { return temp_.Path(); }
+  std::filesystem::path file() const { return temp_.Path() / "halvick-maze" / "user.reg"; }
 
  private:
   TempFolder temp_;

@@ -29,13 +29,13 @@ class RegistryFileTest : public RegFileTest {
     std::vector<std::string> names;
     for (std::uint32_t i = 0;; ++i) {
       char name[256];
-      std::uint32_t name_size = sizeof name;
+      std::uint32_t nameSize = sizeof name;
       RegResult r =
-          registry.RegEnumValueA(key, i, name, &name_size, nullptr, nullptr, nullptr, nullptr);
+          registry.RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
       if (r == kRegNoMoreItems) break;
       EXPECT_EQ(r, kRegSuccess);
       if (r != kRegSuccess) break;
-      names.emplace_back(name, name_size);
+      names.emplace_back(name, nameSize);
     }
     return names;
   }
@@ -62,9 +62,9 @@ TEST_F(RegistryFileTest, EveryTypeRoundTripsThroughTheFile) {
     std::uint32_t type;
     std::vector<std::uint8_t> data;
   };
-  std::vector<std::uint8_t> long_binary(1000);
-  for (std::size_t i = 0; i < long_binary.size(); ++i) {
-    long_binary[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::uint8_t> longBinary(1000);
+  for (std::size_t i = 0; i < longBinary.size(); ++i) {
+    longBinary[i] = static_cast<std::uint8_t>(i * 7);
   }
   const std::vector<Case> cases = {
       {"Text", kRegSz, SzBytes("C:\\Pictures\\a \"quoted\" name.bmp")},
@@ -78,7 +78,7 @@ TEST_F(RegistryFileTest, EveryTypeRoundTripsThroughTheFile) {
       {"Multi", kRegMultiSz, {'a', 0, 'b', 0, 0}},
       {"Dword", kRegDword, {0x0a, 0, 0, 0x80}},
       {"ShortDword", kRegDword, {1, 2}},
-      {"Binary", kRegBinary, long_binary},
+      {"Binary", kRegBinary, longBinary},
       {"EmptyBinary", kRegBinary, {}},
       {"None", kRegNone, {0xff}},
       {"Odd type", 0x12345678u, {1, 2, 3}},
@@ -100,9 +100,9 @@ TEST_F(RegistryFileTest, EveryTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(data, c.data);
   }
-  std::vector<std::string> expected_order;
-  for (const Case& c : cases) expected_order.push_back(c.name);
-  EXPECT_EQ(ValueNames(reloaded, key), expected_order);
+  std::vector<std::string> expectedOrder;
+  for (const Case& c : cases) expectedOrder.push_back(c.name);
+  EXPECT_EQ(ValueNames(reloaded, key), expectedOrder);
 }
 
 TEST_F(RegistryFileTest, NamesIgnoreLetterCaseAndKeepTheirCase) {
@@ -215,11 +215,11 @@ TEST_F(RegistryFileTest, EnumerationSizesFollowTheSystemRules) {
   ASSERT_EQ(SetValue(registry_, key, "Name", kRegSz, SzBytes("0123456789")), kRegSuccess);
 
   struct Case {
-    std::uint32_t name_size;
-    std::uint32_t data_size;
+    std::uint32_t nameSize;
+    std::uint32_t dataSize;
     RegResult result;
-    std::uint32_t name_size_out;
-    std::uint32_t data_size_out;
+    std::uint32_t nameSizeOut;
+    std::uint32_t dataSizeOut;
   };
   const Case cases[] = {
       {5, 11, kRegSuccess, 4, 11},   // both fit exactly
@@ -228,16 +228,16 @@ TEST_F(RegistryFileTest, EnumerationSizesFollowTheSystemRules) {
       {255, 255, kRegSuccess, 4, 11},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "name_size " << c.name_size << " data_size " << c.data_size);
+    SCOPED_TRACE(testing::Message() << "nameSize " << c.nameSize << " dataSize " << c.dataSize);
     char name[256] = {};
     std::uint8_t data[256] = {};
-    std::uint32_t name_size = c.name_size;
-    std::uint32_t data_size = c.data_size;
+    std::uint32_t nameSize = c.nameSize;
+    std::uint32_t dataSize = c.dataSize;
     std::uint32_t type = 0;
-    EXPECT_EQ(registry_.RegEnumValueA(key, 0, name, &name_size, nullptr, &type, data, &data_size),
+    EXPECT_EQ(registry_.RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize),
               c.result);
-    EXPECT_EQ(name_size, c.name_size_out);
-    EXPECT_EQ(data_size, c.data_size_out);
+    EXPECT_EQ(nameSize, c.nameSizeOut);
+    EXPECT_EQ(dataSize, c.dataSizeOut);
     if (c.result == kRegSuccess) {
       EXPECT_STREQ(name, "Name");
       EXPECT_EQ(type, kRegSz);
@@ -246,24 +246,24 @@ TEST_F(RegistryFileTest, EnumerationSizesFollowTheSystemRules) {
   }
   // Data size without a buffer; then past the end.
   char name[16];
-  std::uint32_t name_size = sizeof name;
-  std::uint32_t data_size = 0;
+  std::uint32_t nameSize = sizeof name;
+  std::uint32_t dataSize = 0;
   EXPECT_EQ(
-      registry_.RegEnumValueA(key, 0, name, &name_size, nullptr, nullptr, nullptr, &data_size),
+      registry_.RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, &dataSize),
       kRegSuccess);
-  EXPECT_EQ(data_size, 11u);
-  name_size = sizeof name;
-  EXPECT_EQ(registry_.RegEnumValueA(key, 1, name, &name_size, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(dataSize, 11u);
+  nameSize = sizeof name;
+  EXPECT_EQ(registry_.RegEnumValueA(key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
             kRegNoMoreItems);
 
   // Subkey names: NUL included in the size.
   RegKey sub = Create(registry_, "Software\\Halvick\\MazeScreenSaver\\Abcd");
   EXPECT_NE(sub, 0u);
-  char key_name[8];
-  EXPECT_EQ(registry_.RegEnumKeyA(key, 0, key_name, 4), kRegMoreData);
-  EXPECT_EQ(registry_.RegEnumKeyA(key, 0, key_name, 5), kRegSuccess);
-  EXPECT_STREQ(key_name, "Abcd");
-  EXPECT_EQ(registry_.RegEnumKeyA(key, 1, key_name, sizeof key_name), kRegNoMoreItems);
+  char keyName[8];
+  EXPECT_EQ(registry_.RegEnumKeyA(key, 0, keyName, 4), kRegMoreData);
+  EXPECT_EQ(registry_.RegEnumKeyA(key, 0, keyName, 5), kRegSuccess);
+  EXPECT_STREQ(keyName, "Abcd");
+  EXPECT_EQ(registry_.RegEnumKeyA(key, 1, keyName, sizeof keyName), kRegNoMoreItems);
 }
 
 TEST_F(RegistryFileTest, HandlesAreSmallDistinctAndClosable) {
@@ -298,13 +298,13 @@ TEST_F(RegistryFileTest, HandlesAreSmallDistinctAndClosable) {
     RegKey out = 0;
     std::uint32_t size = 0;
     char name[8];
-    std::uint32_t name_size = sizeof name;
+    std::uint32_t nameSize = sizeof name;
     EXPECT_EQ(registry_.RegOpenKeyA(bad, "A", &out), kRegInvalidHandle);
     EXPECT_EQ(registry_.RegCreateKeyA(bad, "A", &out), kRegInvalidHandle);
     EXPECT_EQ(registry_.RegQueryValueExA(bad, "V", nullptr, nullptr, nullptr, &size),
               kRegInvalidHandle);
     EXPECT_EQ(SetValue(registry_, bad, "V", kRegSz, SzBytes("x")), kRegInvalidHandle);
-    EXPECT_EQ(registry_.RegEnumValueA(bad, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(registry_.RegEnumValueA(bad, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
               kRegInvalidHandle);
     EXPECT_EQ(registry_.RegEnumKeyA(bad, 0, name, sizeof name), kRegInvalidHandle);
     EXPECT_EQ(registry_.RegDeleteValueA(bad, "V"), kRegInvalidHandle);
@@ -326,9 +326,9 @@ TEST_F(RegistryFileTest, OtherRootsAreEmptyAndRefuseChanges) {
     EXPECT_EQ(registry_.RegQueryValueExA(root, "V", nullptr, nullptr, nullptr, &size),
               kRegFileNotFound);
     char name[8];
-    std::uint32_t name_size = sizeof name;
+    std::uint32_t nameSize = sizeof name;
     EXPECT_EQ(
-        registry_.RegEnumValueA(root, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr),
+        registry_.RegEnumValueA(root, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
         kRegNoMoreItems);
     EXPECT_EQ(registry_.RegEnumKeyA(root, 0, name, sizeof name), kRegNoMoreItems);
     EXPECT_EQ(registry_.RegDeleteValueA(root, "V"), kRegFileNotFound);
@@ -343,16 +343,16 @@ TEST_F(RegistryFileTest, SubKeyPathsAreCheckedLikeTheSystemDoes) {
     const char* path;
     RegResult result;
   };
-  const std::string long_level(256, 'x');
+  const std::string longLevel(256, 'x');
   std::string deepest = "D";
   for (int i = 1; i < 512; ++i) deepest += "\\D";
-  const std::string too_deep = deepest + "\\D";
-  const std::string longest_level(255, 'x');
+  const std::string tooDeep = deepest + "\\D";
+  const std::string longestLevel(255, 'x');
   const Case cases[] = {
       {"A\\B", kRegSuccess},          {"A\\B\\", kRegSuccess},  // one trailing backslash is ignored
       {"\\A", kRegBadPathname},       {"A\\\\B", kRegBadPathname},
       {"A\\B\\\\", kRegBadPathname},  {"\\", kRegBadPathname},
-      {"A\nB", kRegInvalidParameter}, {long_level.c_str(), kRegInvalidParameter},
+      {"A\nB", kRegInvalidParameter}, {longLevel.c_str(), kRegInvalidParameter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -363,7 +363,7 @@ TEST_F(RegistryFileTest, SubKeyPathsAreCheckedLikeTheSystemDoes) {
   RegKey out = 0;
   EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, deepest.c_str(), &out), kRegSuccess);
   EXPECT_EQ(RegistryFile(file()).RegOpenKeyA(kHkeyCurrentUser, deepest.c_str(), &out), kRegSuccess);
-  EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, longest_level.c_str(), &out), kRegSuccess);
+  EXPECT_EQ(registry_.RegCreateKeyA(kHkeyCurrentUser, longestLevel.c_str(), &out), kRegSuccess);
   EXPECT_EQ(registry_.RegOpenKeyA(kHkeyCurrentUser, "A", nullptr), kRegInvalidParameter);
   // Value names the file cannot hold.
   EXPECT_EQ(SetValue(registry_, out, "a\rb", kRegSz, SzBytes("x")), kRegInvalidParameter);
@@ -420,9 +420,9 @@ TEST(DefaultRegistryPath, FollowsTheConfigFolderOfTheUser) {
       {"", "/home/u", "/home/u/.config/halvick-maze/user.reg"},
       {nullptr, "/home/u", "/home/u/.config/halvick-maze/user.reg"},
   };
-  std::string saved_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  bool had_xdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
-  std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  bool hadXdg = std::getenv("XDG_CONFIG_HOME") != nullptr;
+  std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg == nullptr ? "(unset)" : c.xdg);
     if (c.xdg == nullptr) {
@@ -433,12 +433,12 @@ TEST(DefaultRegistryPath, FollowsTheConfigFolderOfTheUser) {
     ::setenv("HOME", c.home, 1);
     EXPECT_EQ(regfile::DefaultRegistryPath(), std::filesystem::path(c.expected));
   }
-  if (had_xdg) {
-    ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+  if (hadXdg) {
+    ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
   } else {
     ::unsetenv("XDG_CONFIG_HOME");
   }
-  ::setenv("HOME", saved_home.c_str(), 1);
+  ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace

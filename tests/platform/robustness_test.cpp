@@ -79,9 +79,9 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
   constexpr int kRounds = 300;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
   std::mt19937 random(20240613);
-  std::uint32_t last_b = 0;
+  std::uint32_t lastB = 0;
   int rounds = 0;
-  int kills_with_temporary = 0;
+  int killsWithTemporary = 0;
 
   for (; rounds < kRounds && std::chrono::steady_clock::now() < deadline; ++rounds) {
     SCOPED_TRACE(testing::Message() << "round " << rounds);
@@ -103,36 +103,36 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
     auto span = std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now() - started)
                     .count();
-    std::uniform_int_distribution<long long> delay_us(0, std::min<long long>(2 * span, 50000));
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    std::uniform_int_distribution<long long> delayUs(0, std::min<long long>(2 * span, 50000));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
 
     for (const std::string& name : FolderEntries(file().parent_path())) {
-      if (name.starts_with("user.reg.tmp-")) ++kills_with_temporary;
+      if (name.starts_with("user.reg.tmp-")) ++killsWithTemporary;
     }
     ParseResult parsed = ParseRegistryText(ReadFileBytes(file()));
-    ASSERT_TRUE(parsed.ok) << "line " << parsed.line << ": " << parsed.error;
-    const regfile::Key* key = parsed.hive.Find(kKeyPath);
+    ASSERT_TRUE(parsed.Ok) << "line " << parsed.Line << ": " << parsed.Error;
+    const regfile::Key* key = parsed.Parsed.Find(kKeyPath);
     ASSERT_NE(key, nullptr);
     const regfile::Value* a = key->FindValue("A");
     const regfile::Value* blob = key->FindValue("Blob");
     const regfile::Value* b = key->FindValue("B");
     ASSERT_TRUE(a != nullptr && blob != nullptr && b != nullptr);
-    std::uint32_t ga = AsDword(a->data);
-    std::uint32_t gb = AsDword(b->data);
+    std::uint32_t ga = AsDword(a->Data);
+    std::uint32_t gb = AsDword(b->Data);
     std::uint32_t gblob =
-        AsDword(std::vector<std::uint8_t>(blob->data.begin(), blob->data.begin() + 4));
+        AsDword(std::vector<std::uint8_t>(blob->Data.begin(), blob->Data.begin() + 4));
     // Each change is whole: the blob is one generation throughout, and the three values
     // are a prefix of one generation's saves over the previous generation.
-    EXPECT_EQ(blob->data, Blob(gblob));
+    EXPECT_EQ(blob->Data, Blob(gblob));
     EXPECT_TRUE((ga == gb && gblob == gb) || (ga == gb + 1 && (gblob == gb || gblob == ga)))
         << "A " << ga << " Blob " << gblob << " B " << gb;
     // Every round completed at least one generation, and none was lost.
-    EXPECT_GT(gb, last_b);
-    last_b = gb;
+    EXPECT_GT(gb, lastB);
+    lastB = gb;
     if (testing::Test::HasFailure()) break;
   }
   EXPECT_GT(rounds, 0);
@@ -146,9 +146,9 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
     EXPECT_FALSE(name.starts_with("user.reg.tmp-")) << name;
   }
   RecordProperty("rounds", rounds);
-  RecordProperty("kills_with_temporary", kills_with_temporary);
+  RecordProperty("killsWithTemporary", killsWithTemporary);
   std::printf("%d writers killed, %d of them in the middle of writing a temporary file\n", rounds,
-              kills_with_temporary);
+              killsWithTemporary);
 }
 
 TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
@@ -156,7 +156,7 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
   constexpr int kRounds = 150;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
-  auto wait_for_start = [&] {
+  auto waitForStart = [&] {
     ::close(start[1]);
     char byte;
     while (::read(start[0], &byte, 1) > 0) {
@@ -168,7 +168,7 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      wait_for_start();
+      waitForStart();
       RegistryFile registry(file());
       RegKey key = 0;
       if (registry.RegCreateKeyA(kHkeyCurrentUser, kKey, &key) != kRegSuccess) ::_exit(1);
@@ -190,7 +190,7 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
   pid_t reader = ::fork();
   ASSERT_GE(reader, 0);
   if (reader == 0) {
-    wait_for_start();
+    waitForStart();
     RegistryFile registry(file());
     std::uint32_t seen = 0;
     while (true) {
@@ -203,8 +203,8 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
       bool done = false;
       while (true) {
         char name[64];
-        std::uint32_t name_size = sizeof name;
-        RegResult r = registry.RegEnumValueA(key, count, name, &name_size, nullptr, nullptr,
+        std::uint32_t nameSize = sizeof name;
+        RegResult r = registry.RegEnumValueA(key, count, name, &nameSize, nullptr, nullptr,
                                              nullptr, nullptr);
         if (r == kRegNoMoreItems) break;
         if (r != kRegSuccess) ::_exit(5);
@@ -245,21 +245,21 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
   }
 
   ParseResult parsed = ParseRegistryText(ReadFileBytes(file()));
-  ASSERT_TRUE(parsed.ok) << "line " << parsed.line << ": " << parsed.error;
-  const regfile::Key* saved = parsed.hive.Find(kKeyPath);
+  ASSERT_TRUE(parsed.Ok) << "line " << parsed.Line << ": " << parsed.Error;
+  const regfile::Key* saved = parsed.Parsed.Find(kKeyPath);
   ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved->values.size(), std::size_t{kWriters * kRounds + 2});
+  EXPECT_EQ(saved->Values.size(), std::size_t{kWriters * kRounds + 2});
   for (int id = 0; id < kWriters; ++id) {
     for (int i = 0; i < kRounds; ++i) {
       std::string name = "P" + std::to_string(id) + "-" + std::to_string(i);
       const regfile::Value* value = saved->FindValue(name);
       ASSERT_NE(value, nullptr) << name;
-      EXPECT_EQ(value->data, Dword(std::uint32_t(i))) << name;
+      EXPECT_EQ(value->Data, Dword(std::uint32_t(i))) << name;
     }
   }
   const regfile::Value* shared = saved->FindValue("Shared");
   ASSERT_NE(shared, nullptr);
-  std::string last(shared->data.begin(), shared->data.end());
+  std::string last(shared->Data.begin(), shared->Data.end());
   const std::string ending = "-" + std::to_string(kRounds - 1) + std::string(1, '\0');
   EXPECT_TRUE(last == "0" + ending || last == "1" + ending) << last;
 }

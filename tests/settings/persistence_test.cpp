@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "maze/maze.h"
+#include "program_fixture.h"
 #include "registry_test_support.h"
 #include "settings/runtime_error.h"
-#include "test_binding.h"
 
 namespace halvick::test {
 namespace {
@@ -36,30 +35,45 @@ void ExpectSameSettings(const Settings& got, const Settings& want) {
   EXPECT_EQ(got.ImageFiles, want.ImageFiles);
 }
 
-class Persistence : public RegistryFileTest {
+class Persistence : public ::testing::Test, public ProgramFixture {
  protected:
-  void Init() { InitSettings(maze, registry, system); }
+  void Init() { program.InitSettings(); }
+  const Settings& Loaded() { return program.SettingsRecord(); }
   void StoreAll(const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [name, text] : values) StoreText(file, kHkeyCurrentUser, kKey, name, text);
   }
   std::vector<RawValue> Stored() { return ReadValues(file, kHkeyCurrentUser, kKey); }
-
-  ScriptedUniform random;
-  CountingYielder yielder;
-  Maze maze{random, yielder};
 };
 
-TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndCreatesTheKeyEmpty) {
-  maze.settings.WallColor = 1;
-  maze.settings.ImageCount = 3;
-  maze.Phase = 4;
-  maze.ImageCol = 5;
-  maze.StackTop = 9;
+TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndResetsTheRunState) {
+  // A maze with a picture block, carved, and settings edited in memory.
+  Settings& s = program.SettingsRecord();
+  s.RandomColors = false;
+  s.WallColor = 1;
+  s.MinHallWidth = s.MaxHallWidth = 10;
+  s.ImageFiles[0] = "a.bmp";
+  s.ImageCount = 1;
+  window.Pictures["a.bmp"] = {20, 20};
+  Maze& maze = program.Engine();
+  maze.SetScreenPixels(400, 300);
+  maze.LayoutMaze(window);
+  maze.AllocateGrids();
+  maze.PrepareGrid(window);
+  maze.CarveMaze();
+  ASSERT_GE(maze.Grid().ImageCol(), 0);
+  ASSERT_EQ(maze.Grid().StackTop(), -1);
+  ASSERT_EQ(maze.Layout().MarginX, 5);
+
   Init();
-  ExpectSameSettings(maze.settings, Settings{});
-  EXPECT_EQ(maze.Phase, 1);
-  EXPECT_EQ(maze.ImageCol, -1);
-  EXPECT_EQ(maze.StackTop, 0);
+  ExpectSameSettings(Loaded(), Settings{});
+  EXPECT_EQ(maze.Phase(), 1);
+  EXPECT_EQ(maze.Grid().ImageCol(), -1);
+  EXPECT_EQ(maze.Grid().ImageRow(), -1);
+  EXPECT_EQ(maze.Grid().StackTop(), 0);
+  EXPECT_EQ(maze.Grid().CarveX(), 0);
+  EXPECT_EQ(maze.Layout().MarginX, 0);
+  EXPECT_EQ(maze.Layout().ImageWidth, 0);
+  EXPECT_FALSE(maze.Layout().MazeSkipped);
   EXPECT_EQ(random.RandomizeCalls(), 1);
 
   RegKey key = 0;
@@ -74,7 +88,7 @@ TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
             {"Image99", "b.bmp"},
             {"Image101", "stale.bmp"},
             {"Image102", "kept.bmp"}});
-  EXPECT_TRUE(SaveSettings(Settings{}, registry, system));
+  EXPECT_TRUE(SaveSettings(Settings{}, registry, messages));
   EXPECT_EQ(Stored(), (std::vector<RawValue>{
                           {"Image102", kRegSz, Sz("kept.bmp")},  // beyond every slot
                           {"RandomColors", kRegSz, Sz("True")},
@@ -86,16 +100,16 @@ TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
                           {"SolutionDelay", kRegSz, Sz("150")},
                           {"MaxHallWidth", kRegSz, Sz("30")},
                       }));
-  EXPECT_TRUE(system.Messages.empty());
+  EXPECT_TRUE(messages.Shown.empty());
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 
 TEST_F(Persistence, AShorterListLeavesNoStaleEntries) {
   Settings s;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(AddImageFile(s, "/p/" + std::to_string(i) + ".bmp"));
-  ASSERT_TRUE(SaveSettings(s, registry, system));
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
   s.ImageCount = 3;
-  ASSERT_TRUE(SaveSettings(s, registry, system));
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
 
   std::vector<std::string> images;
   for (const RawValue& v : Stored()) {
@@ -118,11 +132,11 @@ TEST_F(Persistence, SavedSettingsLoadBack) {
   s.SolutionDelay = -7;
   AddImageFile(s, "");
   AddImageFile(s, "C:\\Pictures\\My maze.bmp");
-  ASSERT_TRUE(SaveSettings(s, registry, system));
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
   Init();
-  ExpectSameSettings(maze.settings, s);
+  ExpectSameSettings(Loaded(), s);
   Init();  // a second start in the same run gives the same list, not a doubled one
-  ExpectSameSettings(maze.settings, s);
+  ExpectSameSettings(Loaded(), s);
 }
 
 struct LoadCase {
@@ -182,10 +196,12 @@ TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
     TempFolder fresh;
     regfile::RegistryFile store(fresh.Path() / "registry.reg");
     for (const auto& [name, text] : c.stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
-    InitSettings(maze, store, system);
+    TestPlatform platform;
+    Program other(platform.With(store));
+    other.InitSettings();
     Settings want;
     if (c.expect) c.expect(want);
-    ExpectSameSettings(maze.settings, want);
+    ExpectSameSettings(other.SettingsRecord(), want);
   }
 }
 
@@ -199,8 +215,8 @@ TEST_F(Persistence, AtMostOneHundredPicturesLoadInEnumerationOrder) {
     }
   }
   Init();
-  EXPECT_EQ(maze.settings.ImageCount, 100);
-  ExpectSameSettings(maze.settings, want);
+  EXPECT_EQ(Loaded().ImageCount, 100);
+  ExpectSameSettings(Loaded(), want);
 }
 
 TEST_F(Persistence, LongPicturePathsDoNotHideTheValuesAfterThem) {
@@ -221,7 +237,7 @@ TEST_F(Persistence, LongPicturePathsDoNotHideTheValuesAfterThem) {
   want.ImageFiles[1] = path5000;
   want.ImageFiles[2] = "short.bmp";
   want.ImageCount = 3;
-  ExpectSameSettings(maze.settings, want);
+  ExpectSameSettings(Loaded(), want);
 }
 
 TEST_F(Persistence, TheListHoldsOneHundredPicturesAndSavesNoMore) {
@@ -237,20 +253,20 @@ TEST_F(Persistence, TheListHoldsOneHundredPicturesAndSavesNoMore) {
   s.ImageFiles[100] = "spare100.bmp";
   s.ImageFiles[101] = "spare101.bmp";
   s.ImageCount = Settings::kImageSlots;
-  ASSERT_TRUE(SaveSettings(s, registry, system));
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
   const auto stored = Stored();
   EXPECT_EQ(stored.size(), 8u + 100u);
   EXPECT_EQ(stored.back().Name, "Image99");
   Init();
-  EXPECT_EQ(maze.settings.ImageCount, 100);
-  EXPECT_EQ(maze.settings.ImageFiles[99], "99.bmp");
+  EXPECT_EQ(Loaded().ImageCount, 100);
+  EXPECT_EQ(Loaded().ImageFiles[99], "99.bmp");
 }
 
 TEST_F(Persistence, ARefusedSaveStopsAndShowsWhy) {
   std::ofstream(folder.Path() / "blocked") << "not a folder";
   regfile::RegistryFile blocked(folder.Path() / "blocked" / "registry.reg");
-  EXPECT_FALSE(SaveSettings(Settings{}, blocked, system));
-  EXPECT_EQ(system.Messages,
+  EXPECT_FALSE(SaveSettings(Settings{}, blocked, messages));
+  EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{
                 {"Failed to set registry value Key: '-2147483647',Section: "
                  "'Software\\Halvick\\MazeScreenSaver',Key: 'RandomColors' to value: 'True'",
@@ -265,12 +281,12 @@ TEST_F(Persistence, ASaveStopsAtTheFirstFailureAndKeepsWhatWasWritten) {
   };
   Settings s;
   s.WallColor = 77;
-  EXPECT_FALSE(SaveSettings(s, registry, system));
+  EXPECT_FALSE(SaveSettings(s, registry, messages));
   EXPECT_EQ(Stored(), (std::vector<RawValue>{{"Image4", kRegSz, Sz("stale.bmp")},
                                              {"RandomColors", kRegSz, Sz("True")},
                                              {"BackgroundColor", kRegSz, Sz("4194304")},
                                              {"WallColor", kRegSz, Sz("77")}}));
-  EXPECT_EQ(system.Messages,
+  EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{
                 {"Failed to set registry value Key: '-2147483647',Section: "
                  "'Software\\Halvick\\MazeScreenSaver',Key: 'AheadColor' to value: '24576'",
@@ -280,8 +296,8 @@ TEST_F(Persistence, ASaveStopsAtTheFirstFailureAndKeepsWhatWasWritten) {
 
 TEST_F(Persistence, AFaultInTheWriteShowsTheFaultBoxThenTheFailure) {
   registry.OnSet = [](const char*) -> std::optional<RegResult> { throw std::bad_alloc(); };
-  EXPECT_FALSE(SaveSettings(Settings{}, registry, system));
-  EXPECT_EQ(system.Messages,
+  EXPECT_FALSE(SaveSettings(Settings{}, registry, messages));
+  EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{
                 {"ERROR # 7 : Out of memory\rPlease exit and try again.", kTitle},
                 {"Failed to set registry value Key: '-2147483647',Section: "
@@ -299,8 +315,8 @@ TEST_F(Persistence, AStaleEntryThatCannotBeDeletedFailsTheSave) {
   };
   Settings s;
   AddImageFile(s, "a.bmp");
-  EXPECT_FALSE(SaveSettings(s, registry, system));
-  EXPECT_EQ(system.Messages,
+  EXPECT_FALSE(SaveSettings(s, registry, messages));
+  EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{{"Failed to delete registry value Key: '-2147483647',Section: "
                                       "'Software\\Halvick\\MazeScreenSaver',Key: 'Image2'",
                                       kTitle}}));

@@ -21,7 +21,7 @@ constexpr auto kCurrentUser = static_cast<std::int32_t>(kHkeyCurrentUser);
 class RegistryClass : public RegistryFileTest {
  protected:
   cRegistry Addressed(const std::string& section = kKey, const std::string& name = "") {
-    cRegistry reg(registry, system);
+    cRegistry reg(registry, messages);
     reg.ClassKey(kCurrentUser);
     reg.SectionKey(section);
     reg.ValueKey(name);
@@ -53,7 +53,7 @@ TEST_F(RegistryClass, ValueSetStoresStringValuesAndCreatesTheKey) {
   EXPECT_EQ(ReadValues(file, kHkeyCurrentUser, kKey),
             (std::vector<RawValue>{{"WallColor", kRegSz, std::string("128\0", 4)},
                                    {"Empty", kRegSz, std::string(1, '\0')}}));
-  EXPECT_TRUE(system.Messages.empty());
+  EXPECT_TRUE(messages.Shown.empty());
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(RegistryClass, RefusedWriteRaises26001WithTheAddressAndText) {
   // The registry file's folder is a regular file, so nothing can be written.
   std::ofstream(folder.Path() / "blocked") << "not a folder";
   regfile::RegistryFile blocked(folder.Path() / "blocked" / "registry.reg");
-  cRegistry reg(blocked, system);
+  cRegistry reg(blocked, messages);
   reg.ClassKey(kCurrentUser);
   reg.SectionKey(kKey);
   reg.ValueKey("WallColor");
@@ -99,7 +99,7 @@ TEST_F(RegistryClass, RefusedWriteRaises26001WithTheAddressAndText) {
               "Failed to set registry value Key: '-2147483647',Section: "
               "'Software\\Halvick\\MazeScreenSaver',Key: 'WallColor' to value: '6316128'");
   }
-  EXPECT_TRUE(system.Messages.empty());  // a refusal is no fault: no box
+  EXPECT_TRUE(messages.Shown.empty());  // a refusal is no fault: no box
 }
 
 TEST_F(RegistryClass, FaultInsideTheWriteShowsTheErrorBoxThenRaises26001) {
@@ -116,7 +116,7 @@ TEST_F(RegistryClass, FaultInsideTheWriteShowsTheErrorBoxThenRaises26001) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
-    system.Messages.clear();
+    messages.Shown.clear();
     registry.OnSet = [&](const char*) -> std::optional<RegResult> {
       c.fault();
       return std::nullopt;
@@ -128,7 +128,7 @@ TEST_F(RegistryClass, FaultInsideTheWriteShowsTheErrorBoxThenRaises26001) {
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.Number, 26001);
     }
-    EXPECT_EQ(system.Messages, (std::vector<MessageBox>{{c.box, "Halvick Maze Screen Saver"}}));
+    EXPECT_EQ(messages.Shown, (std::vector<MessageBox>{{c.box, "Halvick Maze Screen Saver"}}));
     EXPECT_EQ(registry.OpenHandles, 0);  // the key is closed on the way out
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,38 @@ TEST(TextForms, NumbersAndBooleansToText) {
   EXPECT_EQ(NumberText(2.5f), "2.5");
   EXPECT_EQ(BoolText(true), "True");
   EXPECT_EQ(BoolText(false), "False");
+}
+
+TEST(TextForms, LeadingNumberReadsTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  };
+  const Case cases[] = {
+      {"1234", 1234},
+      {"  1234 and more", 1234},
+      {"\t-7x", -7},
+      {"+3", 3},
+      {"2.5", 2.5},
+      {".5", 0.5},
+      {"5.", 5},
+      {"12abc", 12},
+      {"1e9", 1},
+      {"99999999999", 99999999999.0},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {" - 5", std::nullopt},
+      {"x12", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    EXPECT_EQ(LeadingNumber(c.text), c.number);
+  }
+  // More digits than a double holds: a huge number keeps its sign, a tiny one is 0.
+  EXPECT_EQ(LeadingNumber("-" + std::string(400, '9')), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LeadingNumber("0." + std::string(400, '0') + "1"), 0.0);
 }
 
 }  // namespace

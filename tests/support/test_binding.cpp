@@ -35,7 +35,7 @@ bool operator==(const SurfaceCall& a, const SurfaceCall& b) {
 }
 
 std::string ToString(const SurfaceCall& call) {
-  static const char* const kNames[] = {"SetBackColor",  "SetForeColor",   "Refresh",
+  static const char* const kNames[] = {"CoverScreen",   "SetBackColor",  "SetForeColor",   "Refresh",
                                        "DrawLine",      "DrawBox",        "LoadPicture",
                                        "SetPictureTop", "SetPictureLeft", "SetPictureVisible"};
   std::ostringstream out;
@@ -48,6 +48,7 @@ std::string ToString(const SurfaceCall& call) {
 
 using Kind = SurfaceCall::Kind;
 
+void RecordingSurface::CoverScreen() { Calls.push_back({Kind::CoverScreen, {}, {}}); }
 void RecordingSurface::SetBackColor(Color color) {
   Calls.push_back({Kind::SetBackColor, {double(color)}, {}});
 }

@@ -44,19 +44,28 @@ class ScriptedUniform : public RandomSource {
 // repaint in the middle of carving or an exception that ends RunCycle.
 class CountingYielder : public Yielder {
  public:
+  CountingYielder() = default;
+  // A binding that is called once every interval carving steps.
+  explicit CountingYielder(std::uint32_t interval) : interval_(interval) {}
+
   void PauseYield() override;
   void StepYield() override;
+  std::uint32_t StepInterval() const override { return interval_; }
 
   std::int64_t PauseYields = 0;
   std::int64_t StepYields = 0;
   std::function<void()> OnPauseYield;
   std::function<void()> OnStepYield;
+
+ private:
+  std::uint32_t interval_ = 1;
 };
 
 // One recorded surface call. Args holds the numeric arguments in call order; Text the path
 // of LoadPicture.
 struct SurfaceCall {
   enum class Kind {
+    CoverScreen,
     SetBackColor,
     SetForeColor,
     Refresh,
@@ -81,6 +90,7 @@ inline void PrintTo(const SurfaceCall& call, std::ostream* out) { *out << ToStri
 // returning, as a real window does. Pictures "load" when their path is in Pictures.
 class RecordingSurface : public Surface {
  public:
+  void CoverScreen() override;
   void SetBackColor(Color color) override;
   void SetForeColor(Color color) override;
   void Refresh() override;
@@ -104,6 +114,7 @@ class RecordingSurface : public Surface {
 // A surface that discards every call, for benchmarks and long runs.
 class NullSurface : public Surface {
  public:
+  void CoverScreen() override {}
   void SetBackColor(Color) override {}
   void SetForeColor(Color) override {}
   void Refresh() override {

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_system.h"
 
+#include <sys/time.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +65,16 @@ std::string PosixSystem::ProgramName() const {
   if (!error && !exe.empty()) return exe.stem().string();
   if (!argv0_.empty()) return Stem(argv0_);
   return "halvick-maze";
+}
+
+double PosixSystem::TimeOfDay() {
+  struct timeval now {};
+  gettimeofday(&now, nullptr);
+  struct tm local {};
+  const time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + std::min(local.tm_sec, 59) +
+         static_cast<double>(now.tv_usec) / 1e6;
 }
 
 }  // namespace halvick::posix

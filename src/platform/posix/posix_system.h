@@ -3,12 +3,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/system.h"
+#include "platform/host_services.h"
+#include "platform/messages.h"
+#include "platform/version_query.h"
 
 namespace halvick::posix {
 
-// The System services on Linux and other POSIX systems.
-class PosixSystem : public System {
+// The system services of Linux and other POSIX systems that need no window system.
+class PosixSystem : public VersionQuery, public Messages, public Clock {
  public:
   // argv0 names the program when /proc/self/exe cannot be read.
   explicit PosixSystem(std::string argv0 = {}) : argv0_(std::move(argv0)) {}
@@ -17,13 +19,16 @@ class PosixSystem : public System {
   // the saver has none of its own. The version numbers are the kernel's release numbers.
   bool GetVersionExA(OsVersionInfo& info) override;
 
-  // Prints "caption: text" on standard error, each carriage return as a line break, until a
-  // windowed binding shows a real box.
+  // Prints "caption: text" on standard error, each carriage return as a line break; for
+  // programs without windows.
   void ShowMessage(const std::string& text, const std::string& caption) override;
 
   // The executable's file name from /proc/self/exe, else from argv0, without folder and
   // extension.
   std::string ProgramName() const override;
+
+  // The local time of day from the system clock and the time zone.
+  double TimeOfDay() override;
 
  private:
   std::string argv0_;

@@ -127,7 +127,7 @@ std::string TimeStamp() {
 }  // namespace
 
 HiveFile::HiveFile(std::filesystem::path file)
-    : file_(std::move(file)), folder_(FolderOf(file_)), lock_file_(file_.string() + ".lock") {}
+    : file_(std::move(file)), folder_(FolderOf(file_)), lockFile_(file_.string() + ".lock") {}
 
 HiveFile::~HiveFile() { DropCache(); }
 
@@ -157,7 +157,7 @@ RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
       return result;
     }
   }
-  if (state_ == State::kUnreadable) return unreadable_result_;
+  if (state_ == State::kUnreadable) return unreadableResult_;
 
   Fd lock(Lock(LockMode::kExclusive, true));
   if (lock.get() < 0) {
@@ -171,7 +171,7 @@ RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
   std::filesystem::path target = Target();
   RemoveStaleTemporaries(target);
   Refresh(true);
-  if (state_ == State::kUnreadable) return unreadable_result_;
+  if (state_ == State::kUnreadable) return unreadableResult_;
   if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
     // Another program may still be writing the file in place, or may have saved a new one
     // under the name since it was read: only a settled file is set aside.
@@ -200,7 +200,7 @@ RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
   return Store(next);
 }
 
-void HiveFile::Refresh(bool exclusive_held) {
+void HiveFile::Refresh(bool exclusiveHeld) {
   auto become = [this](State state) {
     DropCache();
     hive_ = Hive();
@@ -209,13 +209,13 @@ void HiveFile::Refresh(bool exclusive_held) {
   };
   auto unreadable = [&](int error, const std::string& why) {
     become(State::kUnreadable);
-    unreadable_result_ = ResultOfErrno(error);
+    unreadableResult_ = ResultOfErrno(error);
     ReportOnce("the registry file " + Quoted(file_) + " " + why +
                "; the default settings are used and changes are not saved.");
   };
   if (file_.empty()) {
     become(State::kUnreadable);
-    unreadable_result_ = kRegAccessDenied;
+    unreadableResult_ = kRegAccessDenied;
     ReportOnce(
         "no home folder is known, so the settings have no file; the default settings are used "
         "and changes are not saved.");
@@ -236,13 +236,13 @@ void HiveFile::Refresh(bool exclusive_held) {
   if (!S_ISREG(st.st_mode)) return unreadable(EACCES, "is not a regular file");
 
   Identity seen = IdentityOf(st);
-  if (!exclusive_held &&
+  if (!exclusiveHeld &&
       (state_ == State::kLoaded || state_ == State::kUnparsed || state_ == State::kCorruptKept) &&
       seen == identity_) {
     return;
   }
 
-  Fd shared(exclusive_held ? -1 : Lock(LockMode::kShared, false));
+  Fd shared(exclusiveHeld ? -1 : Lock(LockMode::kShared, false));
   // Non-blocking, so that something swapped in for the file after the stat cannot hang us.
   Fd file(OpenRetrying(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
@@ -264,57 +264,57 @@ void HiveFile::Refresh(bool exclusive_held) {
   Identity identity = IdentityOf(st);
 
   ParseResult parsed = ParseRegistryText(text);
-  become(parsed.ok ? State::kLoaded : State::kUnparsed);
+  become(parsed.Ok ? State::kLoaded : State::kUnparsed);
   identity_ = identity;
-  cached_fd_ = file.Release();
+  cachedFd_ = file.Release();
   complete_ = !text.empty() && text.back() == '\n';
-  if (parsed.ok) {
-    hive_ = std::move(parsed.hive);
+  if (parsed.Ok) {
+    hive_ = std::move(parsed.Parsed);
   } else {
-    fault_ = "line " + std::to_string(parsed.line) + ": " + parsed.error;
+    fault_ = "line " + std::to_string(parsed.Line) + ": " + parsed.Error;
   }
 }
 
 bool HiveFile::Settled() const {
   struct stat held;
   struct stat named;
-  if (cached_fd_ < 0 || ::fstat(cached_fd_, &held) != 0) return false;
+  if (cachedFd_ < 0 || ::fstat(cachedFd_, &held) != 0) return false;
   if (::lstat(Target().c_str(), &named) != 0) return false;
-  Identity now_held = IdentityOf(held);
-  Identity now_named = IdentityOf(named);
+  Identity nowHeld = IdentityOf(held);
+  Identity nowNamed = IdentityOf(named);
   auto same = [this](const Identity& other) {
-    return other.device == identity_.device && other.inode == identity_.inode &&
-           other.size == identity_.size && other.mtime_ns == identity_.mtime_ns;
+    return other.Device == identity_.Device && other.Inode == identity_.Inode &&
+           other.Size == identity_.Size && other.MtimeNs == identity_.MtimeNs;
   };
-  if (!same(now_held) || !same(now_named)) return false;
+  if (!same(nowHeld) || !same(nowNamed)) return false;
   timespec clock{};
   ::clock_gettime(CLOCK_REALTIME, &clock);
-  std::int64_t now_ns = std::int64_t{clock.tv_sec} * 1000000000 + clock.tv_nsec;
+  std::int64_t nowNs = std::int64_t{clock.tv_sec} * 1000000000 + clock.tv_nsec;
   // A modification time in the future counts as recent too, within the same margin (a clock
   // a little ahead); far in the future it cannot be a program writing now.
-  std::int64_t age_ns = now_ns - identity_.mtime_ns;
+  std::int64_t ageNs = nowNs - identity_.MtimeNs;
   constexpr std::int64_t kSettleNs = kSettleSeconds * 1000000000;
-  return age_ns >= kSettleNs || age_ns <= -kSettleNs;
+  return ageNs >= kSettleNs || ageNs <= -kSettleNs;
 }
 
 RegResult HiveFile::SetAside() {
   std::filesystem::path target = Target();
   std::string base = target.string() + ".corrupt-" + TimeStamp();
-  auto is_read_file = [this](const char* path) {
+  auto isReadFile = [this](const char* path) {
     struct stat st;
-    return ::lstat(path, &st) == 0 && st.st_dev == identity_.device && st.st_ino == identity_.inode;
+    return ::lstat(path, &st) == 0 && st.st_dev == identity_.Device && st.st_ino == identity_.Inode;
   };
   for (int attempt = 1; attempt < 1000; ++attempt) {
     std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
     bool moved = false;
     if (::link(target.c_str(), aside.c_str()) == 0) {
-      if (!is_read_file(aside.c_str())) {
+      if (!isReadFile(aside.c_str())) {
         // Another program saved a new file under the name since the check: leave it.
         ::unlink(aside.c_str());
         state_ = State::kUnknown;
         return kRegWriteFault;
       }
-      if (!is_read_file(target.c_str())) {
+      if (!isReadFile(target.c_str())) {
         // A new file was saved under the name just now; it replaces the unparseable one,
         // so neither is touched further, and the change waits for the next call.
         ::unlink(aside.c_str());
@@ -374,20 +374,20 @@ void HiveFile::ReportOnce(const std::string& message) {
 }
 
 void HiveFile::ReportForFile(Report kind, const std::string& message) {
-  if (reported_kinds_ == 0 || !(reported_identity_ == identity_)) {
-    reported_identity_ = identity_;
-    reported_kinds_ = 0;
+  if (reportedKinds_ == 0 || !(reportedIdentity_ == identity_)) {
+    reportedIdentity_ = identity_;
+    reportedKinds_ = 0;
   }
-  if ((reported_kinds_ & kind) != 0) return;
-  reported_kinds_ |= kind;
+  if ((reportedKinds_ & kind) != 0) return;
+  reportedKinds_ |= kind;
   std::string line = "halvick-maze: " + message + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
 void HiveFile::DropCache() {
-  if (cached_fd_ >= 0) ::close(cached_fd_);
-  cached_fd_ = -1;
+  if (cachedFd_ >= 0) ::close(cachedFd_);
+  cachedFd_ = -1;
 }
 
 int HiveFile::Lock(LockMode mode, bool create) {
@@ -395,9 +395,9 @@ int HiveFile::Lock(LockMode mode, bool create) {
   // A lock on a lock file that was removed or replaced meanwhile shuts nobody out: take the
   // one at the name again (a few times at most).
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = OpenRetrying(lock_file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = OpenRetrying(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && mode == LockMode::kShared)
-      fd = OpenRetrying(lock_file_.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = OpenRetrying(lockFile_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     int operation = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
     while (::flock(fd, operation) != 0) {
@@ -418,7 +418,7 @@ int HiveFile::Lock(LockMode mode, bool create) {
 bool HiveFile::LockIsCurrent(int fd) const {
   struct stat held;
   struct stat named;
-  return ::fstat(fd, &held) == 0 && ::stat(lock_file_.c_str(), &named) == 0 &&
+  return ::fstat(fd, &held) == 0 && ::stat(lockFile_.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -446,7 +446,7 @@ RegResult HiveFile::Store(const Hive& hive) {
   }
   hive_ = hive;
   identity_ = IdentityOf(st);
-  cached_fd_ = out.Release();
+  cachedFd_ = out.Release();
   state_ = State::kLoaded;
   complete_ = true;
   return kRegSuccess;

@@ -50,15 +50,15 @@ class HiveFile {
   // result is returned. Storage failures give kRegAccessDenied or kRegWriteFault.
   RegResult Update(const std::function<RegResult(Hive&)>& change);
 
-  const std::filesystem::path& path() const { return file_; }
+  const std::filesystem::path& Path() const { return file_; }
 
  private:
   struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t mtime_ns = 0;
-    std::int64_t ctime_ns = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    std::int64_t MtimeNs = 0;
+    std::int64_t CtimeNs = 0;
     bool operator==(const Identity&) const = default;
   };
   static Identity IdentityOf(const struct stat& st);
@@ -77,8 +77,8 @@ class HiveFile {
 
   // Brings hive_ and state_ up to date with the file. With the exclusive lock held it always
   // reads the file again.
-  void Refresh(bool exclusive_held);
-  // Whether the file read (cached_fd_, identity_) is still the one at Target(), unchanged,
+  void Refresh(bool exclusiveHeld);
+  // Whether the file read (cachedFd_, identity_) is still the one at Target(), unchanged,
   // and modified at least kSettleSeconds ago.
   bool Settled() const;
   // Moves the unparseable file to an unused "<target>.corrupt-YYYYMMDD-HHMMSS[-n]". Returns
@@ -93,24 +93,24 @@ class HiveFile {
   void DropCache();
   // Opens the lock file (creating it, and the folder when create) and locks it; -1 on failure.
   int Lock(LockMode mode, bool create);
-  // Whether the locked descriptor is still the file named lock_file_.
+  // Whether the locked descriptor is still the file named lockFile_.
   bool LockIsCurrent(int fd) const;
   RegResult Store(const Hive& hive);
   void RemoveStaleTemporaries(const std::filesystem::path& target);
 
   std::filesystem::path file_;
   std::filesystem::path folder_;  // where the file, its lock and its temporaries live
-  std::filesystem::path lock_file_;
+  std::filesystem::path lockFile_;
   State state_ = State::kUnknown;
   Hive hive_;
   Identity identity_;
-  int cached_fd_ = -1;           // the file hive_ was read from, kept open while cached
+  int cachedFd_ = -1;           // the file hive_ was read from, kept open while cached
   bool complete_ = true;         // the file read ends with a line end (or is missing)
   std::string fault_;            // why the file does not parse, while kUnparsed or kCorruptKept
   bool reported_ = false;        // the one message about an unusable path has been printed
-  Identity reported_identity_;   // the file the messages in reported_kinds_ were about
-  unsigned reported_kinds_ = 0;  // Report bits
-  RegResult unreadable_result_ = kRegAccessDenied;  // what changes give while kUnreadable
+  Identity reportedIdentity_;   // the file the messages in reportedKinds_ were about
+  unsigned reportedKinds_ = 0;  // Report bits
+  RegResult unreadableResult_ = kRegAccessDenied;  // what changes give while kUnreadable
   std::uint64_t stores_ = 0;                        // numbers this process's temporaries
 };
 

@@ -187,12 +187,12 @@ using ValueIndex = std::unordered_map<std::string, std::size_t>;
 
 void StoreValue(Key& key, ValueIndex& index, std::string name, std::uint32_t type,
                 std::vector<std::uint8_t> data) {
-  auto [it, added] = index.emplace(Folded(name), key.values.size());
+  auto [it, added] = index.emplace(Folded(name), key.Values.size());
   if (added) {
-    key.values.push_back(Value{std::move(name), type, std::move(data)});
+    key.Values.push_back(Value{std::move(name), type, std::move(data)});
   } else {
-    key.values[it->second].type = type;
-    key.values[it->second].data = std::move(data);
+    key.Values[it->second].Type = type;
+    key.Values[it->second].Data = std::move(data);
   }
 }
 
@@ -220,10 +220,10 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
   std::string_view data = line.substr(pos);
 
   if (!data.empty() && data.front() == '"') {
-    std::size_t text_pos = 0;
-    std::optional<std::string> text = ReadQuoted(data, text_pos, fault);
+    std::size_t textPos = 0;
+    std::optional<std::string> text = ReadQuoted(data, textPos, fault);
     if (!text) return false;
-    if (text_pos != data.size()) {
+    if (textPos != data.size()) {
       fault.what = "text after the closing quote of a value";
       return false;
     }
@@ -304,33 +304,33 @@ std::string EscapeQuoted(std::string_view text) {
 
 // Whether REG_SZ data can be written as "text" and read back byte for byte.
 bool IsPlainText(const Value& value) {
-  if (value.type != kTypeSz || value.data.empty() || value.data.back() != 0) return false;
-  auto body_end = value.data.end() - 1;
-  return std::none_of(value.data.begin(), body_end,
+  if (value.Type != kTypeSz || value.Data.empty() || value.Data.back() != 0) return false;
+  auto bodyEnd = value.Data.end() - 1;
+  return std::none_of(value.Data.begin(), bodyEnd,
                       [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
 }
 
 void WriteHexData(const Value& value, std::string& line, std::string& out) {
   char prefix[24];
-  if (value.type == kTypeBinary) {
+  if (value.Type == kTypeBinary) {
     std::snprintf(prefix, sizeof prefix, "hex:");
   } else {
-    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.Type);
   }
   line += prefix;
   out += line;
   std::size_t column = line.size();
   static constexpr char kDigits[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < value.data.size(); ++i) {
+  for (std::size_t i = 0; i < value.Data.size(); ++i) {
     // Room for "xx," and the continuation backslash.
     if (column + 4 > kHexLineWidth) {
       out += "\\\n  ";
       column = 2;
     }
-    out += kDigits[value.data[i] >> 4];
-    out += kDigits[value.data[i] & 0xf];
+    out += kDigits[value.Data[i] >> 4];
+    out += kDigits[value.Data[i] & 0xf];
     column += 2;
-    if (i + 1 < value.data.size()) {
+    if (i + 1 < value.Data.size()) {
       out += ',';
       ++column;
     }
@@ -339,11 +339,11 @@ void WriteHexData(const Value& value, std::string& line, std::string& out) {
 }
 
 void WriteValueLine(const Value& value, std::string& out) {
-  std::string line = value.name.empty() ? std::string("@") : EscapeQuoted(value.name);
+  std::string line = value.Name.empty() ? std::string("@") : EscapeQuoted(value.Name);
   line += '=';
   if (IsPlainText(value)) {
     std::string text = EscapeQuoted(
-        std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1));
+        std::string_view(reinterpret_cast<const char*>(value.Data.data()), value.Data.size() - 1));
     if (line.size() + text.size() <= kMaxLineBytes) {
       out += line;
       out += text;
@@ -351,9 +351,9 @@ void WriteValueLine(const Value& value, std::string& out) {
       return;
     }
   }
-  if (value.type == kTypeDword && value.data.size() == 4) {
+  if (value.Type == kTypeDword && value.Data.size() == 4) {
     std::uint32_t number = 0;
-    for (std::size_t i = 0; i < 4; ++i) number |= std::uint32_t{value.data[i]} << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i) number |= std::uint32_t{value.Data[i]} << (8 * i);
     char text[24];
     std::snprintf(text, sizeof text, "dword:%08x\n", number);
     out += line;
@@ -382,33 +382,33 @@ bool IsStorableValueName(std::string_view name) {
   return name.size() <= kMaxValueNameChars && !HasLineBreak(name);
 }
 
-const Value* Key::FindValue(std::string_view value_name) const {
-  for (const Value& value : values) {
-    if (NamesEqual(value.name, value_name)) return &value;
+const Value* Key::FindValue(std::string_view valueName) const {
+  for (const Value& value : Values) {
+    if (NamesEqual(value.Name, valueName)) return &value;
   }
   return nullptr;
 }
 
-Value* Key::FindValue(std::string_view value_name) {
-  return const_cast<Value*>(std::as_const(*this).FindValue(value_name));
+Value* Key::FindValue(std::string_view valueName) {
+  return const_cast<Value*>(std::as_const(*this).FindValue(valueName));
 }
 
-void Key::SetValue(std::string_view value_name, std::uint32_t type,
+void Key::SetValue(std::string_view valueName, std::uint32_t type,
                    std::vector<std::uint8_t> data) {
-  if (Value* existing = FindValue(value_name)) {
-    existing->type = type;
-    existing->data = std::move(data);
+  if (Value* existing = FindValue(valueName)) {
+    existing->Type = type;
+    existing->Data = std::move(data);
     return;
   }
-  values.push_back(Value{std::string(value_name), type, std::move(data)});
+  Values.push_back(Value{std::string(valueName), type, std::move(data)});
 }
 
-bool Key::DeleteValue(std::string_view value_name) {
-  auto it = std::find_if(values.begin(), values.end(), [value_name](const Value& value) {
-    return NamesEqual(value.name, value_name);
+bool Key::DeleteValue(std::string_view valueName) {
+  auto it = std::find_if(Values.begin(), Values.end(), [valueName](const Value& value) {
+    return NamesEqual(value.Name, valueName);
   });
-  if (it == values.end()) return false;
-  values.erase(it);
+  if (it == Values.end()) return false;
+  Values.erase(it);
   return true;
 }
 
@@ -448,17 +448,17 @@ Key& Hive::Ensure(const std::vector<std::string>& path) {
 std::vector<std::string> Hive::PathOf(const Key& key) const {
   std::vector<std::string> path;
   for (std::size_t at = static_cast<std::size_t>(&key - keys_.data()); at != 0;
-       at = keys_[at].parent) {
-    path.push_back(keys_[at].name);
+       at = keys_[at].Parent) {
+    path.push_back(keys_[at].Name);
   }
   std::reverse(path.begin(), path.end());
   return path;
 }
 
 const Key* Hive::Child(const Key& parent, std::size_t index) const {
-  auto parent_index = static_cast<std::size_t>(&parent - keys_.data());
+  auto parentIndex = static_cast<std::size_t>(&parent - keys_.data());
   for (std::size_t at = 1; at < keys_.size(); ++at) {
-    if (keys_[at].parent != parent_index) continue;
+    if (keys_[at].Parent != parentIndex) continue;
     if (index == 0) return &keys_[at];
     --index;
   }
@@ -471,21 +471,21 @@ ParseResult ParseRegistryText(std::string_view text) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   if (text.empty()) {
-    result.ok = true;
+    result.Ok = true;
     return result;
   }
 
   // Checks of the whole text first, so the line loop can rely on them.
   auto fail = [&result](std::size_t line, std::string what) {
-    result.ok = false;
-    result.hive = Hive();
-    result.line = line;
-    result.error = std::move(what);
+    result.Ok = false;
+    result.Parsed = Hive();
+    result.Line = line;
+    result.Error = std::move(what);
     return result;
   };
   {
     std::size_t line = 1;
-    std::size_t line_start = 0;
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
       if (c == '\0') return fail(line, "a NUL byte in the text");
@@ -493,17 +493,17 @@ ParseResult ParseRegistryText(std::string_view text) {
         return fail(line, "a carriage return that does not end a line");
       }
       if (c == '\n') {
-        std::size_t length = i - line_start;
+        std::size_t length = i - lineStart;
         if (length > 0 && text[i - 1] == '\r') --length;
         if (length > kMaxLineBytes) return fail(line, "a line is longer than 64 KiB");
         ++line;
-        line_start = i + 1;
+        lineStart = i + 1;
       }
     }
     // Editors often save the last line without a line end. It is read when its form shows
     // where it ends (blank, a comment, a key, a quoted text); a dword or hex value there is
     // refused (see ParseValue), since a file cut among its digits would look complete.
-    if (text.back() != '\n' && text.size() - line_start > kMaxLineBytes) {
+    if (text.back() != '\n' && text.size() - lineStart > kMaxLineBytes) {
       return fail(line, "a line is longer than 64 KiB");
     }
   }
@@ -513,7 +513,7 @@ ParseResult ParseRegistryText(std::string_view text) {
   if (!first || *first != kHeader) return fail(1, "the first line is not REGEDIT4");
 
   Key* current = nullptr;
-  ValueIndex* current_index = nullptr;
+  ValueIndex* currentIndex = nullptr;
   std::unordered_map<std::size_t, ValueIndex> indexes;  // by key index
   std::vector<std::string> path;
   Fault fault;
@@ -524,13 +524,13 @@ ParseResult ParseRegistryText(std::string_view text) {
     switch ((*line)[0]) {
       case '[':
         if (!ParseSection(*line, path, fault)) return fail(number, fault.what);
-        current = &result.hive.Ensure(path);
-        current_index = &indexes[static_cast<std::size_t>(current - result.hive.keys().data())];
+        current = &result.Parsed.Ensure(path);
+        currentIndex = &indexes[static_cast<std::size_t>(current - result.Parsed.Keys().data())];
         break;
       case '"':
       case '@':
         if (current == nullptr) return fail(number, "a value before the first key");
-        if (!ParseValue(*line, reader, *current, *current_index, fault)) {
+        if (!ParseValue(*line, reader, *current, *currentIndex, fault)) {
           return fail(number, fault.what);
         }
         break;
@@ -538,7 +538,7 @@ ParseResult ParseRegistryText(std::string_view text) {
         return fail(number, "a line that is neither a key, a value nor a comment");
     }
   }
-  result.ok = true;
+  result.Ok = true;
   return result;
 }
 
@@ -546,17 +546,17 @@ std::string WriteRegistryText(const Hive& hive) {
   std::string out(kHeader);
   out += "\n\n";
   // Section names built from the parent's, since parents come first.
-  const std::vector<Key>& keys = hive.keys();
+  const std::vector<Key>& keys = hive.Keys();
   std::vector<std::string> sections(keys.size());
   sections[0] = kRootName;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Key& key = keys[i];
-    if (i > 0) sections[i] = sections[key.parent] + '\\' + key.name;
-    if (i == 0 && key.values.empty()) continue;
+    if (i > 0) sections[i] = sections[key.Parent] + '\\' + key.Name;
+    if (i == 0 && key.Values.empty()) continue;
     out += '[';
     out += sections[i];
     out += "]\n";
-    for (const Value& value : key.values) WriteValueLine(value, out);
+    for (const Value& value : key.Values) WriteValueLine(value, out);
     out += '\n';
   }
   return out;

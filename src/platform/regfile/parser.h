@@ -42,28 +42,28 @@ bool IsStorableKeyName(std::string_view name);
 bool IsStorableValueName(std::string_view name);
 
 struct Value {
-  std::string name;  // empty for the key's default value
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> data;
+  std::string Name;  // empty for the key's default value
+  std::uint32_t Type = 0;
+  std::vector<std::uint8_t> Data;
 
   bool operator==(const Value&) const = default;
 };
 
 struct Key {
-  std::string name;           // this level's name; empty for the root
-  std::size_t parent = 0;     // index of the parent key in Hive::keys(); the root's own index
-  std::vector<Value> values;  // in creation order
+  std::string Name;           // this level's name; empty for the root
+  std::size_t Parent = 0;     // index of the parent key in Hive::Keys(); the root's own index
+  std::vector<Value> Values;  // in creation order
 
   bool operator==(const Key&) const = default;
 
   // The value of that name (any letter case), or null.
-  const Value* FindValue(std::string_view value_name) const;
-  Value* FindValue(std::string_view value_name);
+  const Value* FindValue(std::string_view valueName) const;
+  Value* FindValue(std::string_view valueName);
   // Replaces the type and data of an existing value in place (its name keeps the case it was
   // created with) or appends a new one.
-  void SetValue(std::string_view value_name, std::uint32_t type, std::vector<std::uint8_t> data);
+  void SetValue(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data);
   // Removes the value; false when there was none.
-  bool DeleteValue(std::string_view value_name);
+  bool DeleteValue(std::string_view valueName);
 };
 
 // Every key of the hive in creation order. The root key (HKEY_CURRENT_USER itself) always
@@ -73,7 +73,7 @@ class Hive {
  public:
   Hive();
 
-  const std::vector<Key>& keys() const { return keys_; }
+  const std::vector<Key>& Keys() const { return keys_; }
 
   // The key at path (levels below the root, any letter case), or null.
   const Key* Find(const std::vector<std::string>& path) const;
@@ -96,10 +96,10 @@ class Hive {
 };
 
 struct ParseResult {
-  bool ok = false;
-  Hive hive;             // what was read; empty when !ok
-  std::size_t line = 0;  // 1-based line of the first fault when !ok
-  std::string error;     // what was wrong there
+  bool Ok = false;
+  Hive Parsed;           // what was read; empty when !Ok
+  std::size_t Line = 0;  // 1-based line of the first fault when !Ok
+  std::string Error;     // what was wrong there
 };
 
 // Reads the text form. Strict about structure (the header, sections, value lines, escapes,

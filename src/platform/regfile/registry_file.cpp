@@ -21,9 +21,9 @@ std::string_view NameOrEmpty(const char* name) {
 
 // Splits a sub-key path into its levels. A single trailing backslash is ignored, as Win32
 // does; a leading backslash or an empty level is a bad path name.
-RegResult SplitSubKey(const char* sub_key, std::vector<std::string>& levels) {
+RegResult SplitSubKey(const char* subKey, std::vector<std::string>& levels) {
   levels.clear();
-  std::string_view rest = NameOrEmpty(sub_key);
+  std::string_view rest = NameOrEmpty(subKey);
   if (rest.empty()) return kRegSuccess;
   if (rest.front() == '\\') return kRegBadPathname;
   if (rest.back() == '\\') rest.remove_suffix(1);
@@ -47,18 +47,18 @@ std::size_t PathChars(const std::vector<std::string>& path) {
 // Reports a value's type and copies its data as the Win32 calls do: data null asks only for
 // the size; a buffer too small gives kRegMoreData with the size needed.
 RegResult CopyValueData(const Value& value, std::uint32_t* type, std::uint8_t* data,
-                        std::uint32_t* data_size) {
-  if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
-  const auto size = static_cast<std::uint32_t>(value.data.size());
-  if (type != nullptr) *type = value.type;
+                        std::uint32_t* dataSize) {
+  if (value.Data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
+  const auto size = static_cast<std::uint32_t>(value.Data.size());
+  if (type != nullptr) *type = value.Type;
   if (data != nullptr) {
-    if (*data_size < size) {
-      *data_size = size;
+    if (*dataSize < size) {
+      *dataSize = size;
       return kRegMoreData;
     }
-    if (size > 0) std::memcpy(data, value.data.data(), size);
+    if (size > 0) std::memcpy(data, value.Data.data(), size);
   }
-  if (data_size != nullptr) *data_size = size;
+  if (dataSize != nullptr) *dataSize = size;
   return kRegSuccess;
 }
 
@@ -90,19 +90,19 @@ std::filesystem::path DefaultRegistryPath() {
 RegistryFile::RegistryFile(std::filesystem::path file) : file_(std::move(file)) {}
 
 RegResult RegistryFile::Resolve(RegKey key, Place& place) const {
-  place.path.clear();
+  place.Path.clear();
   if (key == kHkeyCurrentUser) {
-    place.in_file = true;
+    place.InFile = true;
     return kRegSuccess;
   }
   if (IsRoot(key)) {
-    place.in_file = false;
+    place.InFile = false;
     return kRegSuccess;
   }
   auto it = handles_.find(key);
   if (it == handles_.end()) return kRegInvalidHandle;
-  place.in_file = true;
-  place.path = it->second;
+  place.InFile = true;
+  place.Path = it->second;
   return kRegSuccess;
 }
 
@@ -114,21 +114,21 @@ RegKey RegistryFile::NewHandle(std::vector<std::string> path) {
   return handle;
 }
 
-RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* result, bool create) {
+RegResult RegistryFile::OpenOrCreate(RegKey key, const char* subKey, RegKey* result, bool create) {
   if (result == nullptr) return kRegInvalidParameter;
   *result = 0;
   Place base;
   if (RegResult r = Resolve(key, base); r != kRegSuccess) return r;
   std::vector<std::string> levels;
-  if (RegResult r = SplitSubKey(sub_key, levels); r != kRegSuccess) return r;
+  if (RegResult r = SplitSubKey(subKey, levels); r != kRegSuccess) return r;
 
   if (levels.empty() && IsRoot(key)) {
     *result = key;  // a root opens as itself, and closing it does nothing
     return kRegSuccess;
   }
-  if (!base.in_file) return create ? kRegAccessDenied : kRegFileNotFound;
+  if (!base.InFile) return create ? kRegAccessDenied : kRegFileNotFound;
 
-  std::vector<std::string> full = base.path;
+  std::vector<std::string> full = base.Path;
   full.insert(full.end(), levels.begin(), levels.end());
   if (full.size() > kMaxKeyDepth || PathChars(full) > kMaxKeyPathChars) {
     return kRegInvalidParameter;
@@ -137,13 +137,13 @@ RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* re
   std::vector<std::string> stored;
   if (!create) {
     const Hive& hive = file_.Read();
-    if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
+    if (hive.Find(base.Path) == nullptr) return kRegKeyDeleted;
     const Key* found = hive.Find(full);
     if (found == nullptr) return kRegFileNotFound;
     stored = hive.PathOf(*found);
   } else {
     RegResult r = file_.Update([&](Hive& hive) {
-      if (hive.Find(base.path) == nullptr) return kRegKeyDeleted;
+      if (hive.Find(base.Path) == nullptr) return kRegKeyDeleted;
       stored = hive.PathOf(hive.Ensure(full));
       return kRegSuccess;
     });
@@ -153,42 +153,42 @@ RegResult RegistryFile::OpenOrCreate(RegKey key, const char* sub_key, RegKey* re
   return kRegSuccess;
 }
 
-RegResult RegistryFile::RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) {
-  return OpenOrCreate(key, sub_key, result, false);
+RegResult RegistryFile::RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) {
+  return OpenOrCreate(key, subKey, result, false);
 }
 
-RegResult RegistryFile::RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) {
-  return OpenOrCreate(key, sub_key, result, true);
+RegResult RegistryFile::RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) {
+  return OpenOrCreate(key, subKey, result, true);
 }
 
-RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* value_name,
+RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* valueName,
                                          std::uint32_t* reserved, std::uint32_t* type,
-                                         std::uint8_t* data, std::uint32_t* data_size) {
-  if (reserved != nullptr || (data != nullptr && data_size == nullptr)) {
+                                         std::uint8_t* data, std::uint32_t* dataSize) {
+  if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
     return kRegInvalidParameter;
   }
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
-  if (!place.in_file) return kRegFileNotFound;
-  const Key* found = file_.Read().Find(place.path);
+  if (!place.InFile) return kRegFileNotFound;
+  const Key* found = file_.Read().Find(place.Path);
   if (found == nullptr) return kRegKeyDeleted;
-  const Value* value = found->FindValue(NameOrEmpty(value_name));
+  const Value* value = found->FindValue(NameOrEmpty(valueName));
   if (value == nullptr) return kRegFileNotFound;
-  return CopyValueData(*value, type, data, data_size);
+  return CopyValueData(*value, type, data, dataSize);
 }
 
-RegResult RegistryFile::RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+RegResult RegistryFile::RegSetValueExA(RegKey key, const char* valueName, std::uint32_t reserved,
                                        std::uint32_t type, const std::uint8_t* data,
-                                       std::uint32_t data_size) {
-  if (reserved != 0 || (data == nullptr && data_size != 0)) return kRegInvalidParameter;
+                                       std::uint32_t dataSize) {
+  if (reserved != 0 || (data == nullptr && dataSize != 0)) return kRegInvalidParameter;
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
-  if (!place.in_file) return kRegAccessDenied;
-  std::string_view name = NameOrEmpty(value_name);
+  if (!place.InFile) return kRegAccessDenied;
+  std::string_view name = NameOrEmpty(valueName);
   if (!IsStorableValueName(name)) return kRegInvalidParameter;
-  std::vector<std::uint8_t> bytes(data, data + data_size);
+  std::vector<std::uint8_t> bytes(data, data + dataSize);
   return file_.Update([&](Hive& hive) {
-    Key* target = hive.Find(place.path);
+    Key* target = hive.Find(place.Path);
     if (target == nullptr) return kRegKeyDeleted;
     target->SetValue(name, type, bytes);
     return kRegSuccess;
@@ -196,51 +196,51 @@ RegResult RegistryFile::RegSetValueExA(RegKey key, const char* value_name, std::
 }
 
 RegResult RegistryFile::RegEnumValueA(RegKey key, std::uint32_t index, char* name,
-                                      std::uint32_t* name_size, std::uint32_t* reserved,
+                                      std::uint32_t* nameSize, std::uint32_t* reserved,
                                       std::uint32_t* type, std::uint8_t* data,
-                                      std::uint32_t* data_size) {
-  if (name == nullptr || name_size == nullptr || reserved != nullptr ||
-      (data != nullptr && data_size == nullptr)) {
+                                      std::uint32_t* dataSize) {
+  if (name == nullptr || nameSize == nullptr || reserved != nullptr ||
+      (data != nullptr && dataSize == nullptr)) {
     return kRegInvalidParameter;
   }
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
-  if (!place.in_file) return kRegNoMoreItems;
-  const Key* found = file_.Read().Find(place.path);
+  if (!place.InFile) return kRegNoMoreItems;
+  const Key* found = file_.Read().Find(place.Path);
   if (found == nullptr) return kRegKeyDeleted;
-  if (index >= found->values.size()) return kRegNoMoreItems;
-  const Value& value = found->values[index];
-  if (*name_size <= value.name.size()) return kRegMoreData;
-  if (value.data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
-  std::memcpy(name, value.name.c_str(), value.name.size() + 1);
-  *name_size = static_cast<std::uint32_t>(value.name.size());
-  return CopyValueData(value, type, data, data_size);
+  if (index >= found->Values.size()) return kRegNoMoreItems;
+  const Value& value = found->Values[index];
+  if (*nameSize <= value.Name.size()) return kRegMoreData;
+  if (value.Data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
+  std::memcpy(name, value.Name.c_str(), value.Name.size() + 1);
+  *nameSize = static_cast<std::uint32_t>(value.Name.size());
+  return CopyValueData(value, type, data, dataSize);
 }
 
 RegResult RegistryFile::RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
-                                    std::uint32_t name_size) {
+                                    std::uint32_t nameSize) {
   if (name == nullptr) return kRegInvalidParameter;
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
-  if (!place.in_file) return kRegNoMoreItems;
+  if (!place.InFile) return kRegNoMoreItems;
   const Hive& hive = file_.Read();
-  const Key* parent = hive.Find(place.path);
+  const Key* parent = hive.Find(place.Path);
   if (parent == nullptr) return kRegKeyDeleted;
   const Key* child = hive.Child(*parent, index);
   if (child == nullptr) return kRegNoMoreItems;
-  const std::string& leaf = child->name;
-  if (name_size <= leaf.size()) return kRegMoreData;
+  const std::string& leaf = child->Name;
+  if (nameSize <= leaf.size()) return kRegMoreData;
   std::memcpy(name, leaf.c_str(), leaf.size() + 1);
   return kRegSuccess;
 }
 
-RegResult RegistryFile::RegDeleteValueA(RegKey key, const char* value_name) {
+RegResult RegistryFile::RegDeleteValueA(RegKey key, const char* valueName) {
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
-  if (!place.in_file) return kRegFileNotFound;
-  std::string_view name = NameOrEmpty(value_name);
+  if (!place.InFile) return kRegFileNotFound;
+  std::string_view name = NameOrEmpty(valueName);
   return file_.Update([&](Hive& hive) {
-    Key* target = hive.Find(place.path);
+    Key* target = hive.Find(place.Path);
     if (target == nullptr) return kRegKeyDeleted;
     return target->DeleteValue(name) ? kRegSuccess : kRegFileNotFound;
   });

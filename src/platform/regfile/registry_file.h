@@ -29,33 +29,33 @@ class RegistryFile : public RegistryApi {
   // file: it reads as empty and refuses changes (kRegAccessDenied), with one message.
   explicit RegistryFile(std::filesystem::path file);
 
-  RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) override;
-  RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) override;
-  RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+  RegResult RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) override;
+  RegResult RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) override;
+  RegResult RegQueryValueExA(RegKey key, const char* valueName, std::uint32_t* reserved,
                              std::uint32_t* type, std::uint8_t* data,
-                             std::uint32_t* data_size) override;
-  RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+                             std::uint32_t* dataSize) override;
+  RegResult RegSetValueExA(RegKey key, const char* valueName, std::uint32_t reserved,
                            std::uint32_t type, const std::uint8_t* data,
-                           std::uint32_t data_size) override;
-  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* name_size,
+                           std::uint32_t dataSize) override;
+  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
                           std::uint32_t* reserved, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* data_size) override;
+                          std::uint32_t* dataSize) override;
   RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
-                        std::uint32_t name_size) override;
-  RegResult RegDeleteValueA(RegKey key, const char* value_name) override;
+                        std::uint32_t nameSize) override;
+  RegResult RegDeleteValueA(RegKey key, const char* valueName) override;
   RegResult RegCloseKey(RegKey key) override;
 
  private:
   // Where a handle points: an empty root other than HKEY_CURRENT_USER, or a key of the file.
   struct Place {
-    bool in_file = false;
-    std::vector<std::string> path;  // levels below HKEY_CURRENT_USER
+    bool InFile = false;
+    std::vector<std::string> Path;  // levels below HKEY_CURRENT_USER
   };
 
   // The place of a root or open handle; kRegInvalidHandle otherwise.
   RegResult Resolve(RegKey key, Place& place) const;
   // Opens the key below key, creating missing levels when create.
-  RegResult OpenOrCreate(RegKey key, const char* sub_key, RegKey* result, bool create);
+  RegResult OpenOrCreate(RegKey key, const char* subKey, RegKey* result, bool create);
   RegKey NewHandle(std::vector<std::string> path);
 
   HiveFile file_;

@@ -1,22 +1,17 @@
+#include "display/solver_walk.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "display/marker_box.h"
-#include "maze/maze.h"
 
 namespace halvick {
 
 namespace {
-
-// Column and row steps of the four moves, indexed by direction.
-constexpr std::int32_t kStepX[4] = {0, 1, 0, -1};
-constexpr std::int32_t kStepY[4] = {-1, 0, 1, 0};
-
-bool InMaze(std::int32_t x, std::int32_t y, std::int32_t cols, std::int32_t rows) {
-  return x >= 0 && x < cols && y >= 0 && y < rows;
-}
 
 // The arrays of a walk, as plain pointers the compiler can keep in registers.
 struct WalkArrays {
@@ -45,56 +40,86 @@ inline void Advance(Surface& window, const display::MarkerBoxes& boxes, Color ah
 
 }  // namespace
 
-void Maze::StepAhead(Surface& window, std::int32_t i) {
-  const auto k = static_cast<std::size_t>(i);
-  Advance(window, display::MarkerBoxes(MarginX, MarginY, HallWidth), settings.AheadColor,
-          {WalkX.data(), WalkY.data(), WalkTry.data()}, k, WalkTry[k],
-          TrailGrid(WalkX[k], WalkY[k]));
+bool SolverWalk::Allocate(std::size_t entries) {
+  Release();
+  try {
+    walkX_.assign(entries, 0);
+    walkY_.assign(entries, 0);
+    walkTry_.assign(entries, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  Release();
+  return false;
 }
 
-void Maze::SolveMaze(Surface& window) {
-  const std::int32_t cols = MazeCols;
-  const std::int32_t rows = MazeRows;
-  // Nothing to walk without a maze whose grids and stacks are in place.
-  if (cols < 1 || rows < 1 || CellGrid.Columns() != cols + 3 || CellGrid.Stride() != rows + 3 ||
-      TrailGrid.Size() != CellGrid.Size() || WalkX.empty() || WalkX.size() != WalkY.size() ||
-      WalkX.size() != WalkTry.size() || !InMaze(EntranceX, EntranceY, cols, rows) ||
-      !InMaze(ExitX, ExitY, cols, rows)) {
+void SolverWalk::Release() {
+  std::vector<std::int16_t>().swap(walkX_);
+  std::vector<std::int16_t>().swap(walkY_);
+  std::vector<std::int16_t>().swap(walkTry_);
+}
+
+void SolverWalk::SetEntry(std::size_t k, std::int16_t x, std::int16_t y, std::int16_t tried) {
+  if (k >= Capacity()) return;
+  walkX_[k] = x;
+  walkY_[k] = y;
+  walkTry_[k] = tried;
+}
+
+void SolverWalk::StepAhead(MazeGrid& grid, const MazeLayout& layout, const Settings& settings,
+                           Surface& window, std::size_t i) {
+  if (i + 1 >= Capacity() || !grid.Contains(walkX_[i], walkY_[i])) return;
+  Advance(window, display::MarkerBoxes(layout.MarginX, layout.MarginY, layout.HallWidth),
+          settings.AheadColor, {walkX_.data(), walkY_.data(), walkTry_.data()}, i, walkTry_[i],
+          grid.TrailGrid(walkX_[i], walkY_[i]));
+}
+
+void SolverWalk::SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Settings& settings,
+                           Pacer& pacer, Surface& window) {
+  const std::int32_t cols = grid.Columns();
+  const std::int32_t rows = grid.Rows();
+  const MazeEnds& ends = grid.Ends();
+  // Nothing to walk without a maze whose ends lie in it and a path with room for every cell.
+  if (Capacity() <= static_cast<std::size_t>(grid.Cells()) ||
+      !grid.Contains(ends.EntranceX, ends.EntranceY) || !grid.Contains(ends.ExitX, ends.ExitY)) {
     return;
   }
 
-  std::int32_t* const cells = CellGrid.Data();
-  std::int32_t* const trail = TrailGrid.Data();
-  const std::ptrdiff_t stride = CellGrid.Stride();
+  std::int32_t* const cells = grid.CellData();
+  std::int32_t* const trail = grid.TrailData();
+  const std::ptrdiff_t stride = grid.Stride();
   const auto at = [stride](std::int16_t x, std::int16_t y) { return x * stride + y; };
 
   // Close both openings so that the walk can leave neither end cell through the border.
-  if (EntranceSide >= 0 && EntranceSide <= 3) {
-    cells[at(EntranceX, EntranceY)] |= WallFlag(EntranceSide);
+  if (ends.EntranceSide >= 0 && ends.EntranceSide <= 3) {
+    cells[at(ends.EntranceX, ends.EntranceY)] |= WallFlag(ends.EntranceSide);
   }
-  if (ExitSide >= 0 && ExitSide <= 3) cells[at(ExitX, ExitY)] |= WallFlag(ExitSide);
+  if (ends.ExitSide >= 0 && ends.ExitSide <= 3) {
+    cells[at(ends.ExitX, ends.ExitY)] |= WallFlag(ends.ExitSide);
+  }
 
-  const WalkArrays walk{WalkX.data(), WalkY.data(), WalkTry.data()};
-  // Highest usable entry. A carved maze's path never gets there (the stacks hold more entries
-  // than the maze has cells); only a model with a cycle in its passages could.
+  const WalkArrays walk{walkX_.data(), walkY_.data(), walkTry_.data()};
+  // Highest usable entry. A carved maze's path never gets there (the path has room for more
+  // entries than the maze has cells); only a model with a cycle in its passages could.
   const auto lastEntry = static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-      WalkX.size() - 1, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+      Capacity() - 1, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
   // Nothing the walk calls changes these; locals keep them out of memory across the calls.
   const float delay = settings.SolutionDelay;
   const Color ahead = settings.AheadColor;
   const Color backtrack = settings.BacktrackColor;
-  const display::MarkerBoxes boxes(MarginX, MarginY, HallWidth);
+  const display::MarkerBoxes boxes(layout.MarginX, layout.MarginY, layout.HallWidth);
   const std::ptrdiff_t step[4] = {-1, stride, 1, -stride};  // flat index of each neighbour
   constexpr std::int32_t kWall[4] = {WallNorth, WallEast, WallSouth, WallWest};
 
-  walk.x[0] = EntranceX;
-  walk.y[0] = EntranceY;
+  walk.x[0] = ends.EntranceX;
+  walk.y[0] = ends.EntranceY;
   walk.tried[0] = -1;
   // The current cell, entry i of the path: its WalkTry entry and its flat grid index.
   std::int16_t* tried = walk.tried;
-  std::ptrdiff_t here = at(EntranceX, EntranceY);
+  std::ptrdiff_t here = at(ends.EntranceX, ends.EntranceY);
   for (;;) {
-    Pause(delay);  // before every try
+    if (!pacer.Pause(delay)) return;  // before every try; a stop ends the walk
     // Unsigned: 0 .. 3 is a side to try, anything else means all four have been tried.
     const auto d = static_cast<std::uint32_t>(++*tried);
     if (d >= 4) {
@@ -119,7 +144,7 @@ void Maze::SolveMaze(Surface& window) {
 
     const std::ptrdiff_t k = tried - walk.tried;
     // A side without a wall on the maze's edge exists only in a damaged model: it counts as
-    // walled, so the walk never leaves the grid. A full stack likewise means a cycle.
+    // walled, so the walk never leaves the grid. A full path likewise means a cycle.
     if (static_cast<std::uint32_t>(walk.x[k] + kStepX[d]) >= static_cast<std::uint32_t>(cols) ||
         static_cast<std::uint32_t>(walk.y[k] + kStepY[d]) >= static_cast<std::uint32_t>(rows)) {
       continue;

@@ -1,9 +1,8 @@
 #pragma once
 
 // Helpers for the tests that run against the real registry file in a fresh temporary folder:
-// the folder itself, a System that records its message boxes, a registry wrapper that counts
-// calls and open handles and can be told to fail one kind of call, and a raw reader of a
-// key's values.
+// a registry wrapper that counts calls and open handles and can be told to fail one kind of
+// call, and a raw reader of a key's values.
 
 #include <gtest/gtest.h>
 
@@ -12,64 +11,15 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/regfile/registry_file.h"
 #include "platform/registry_api.h"
-#include "platform/system.h"
+#include "host_binding.h"
+#include "temp_folder.h"
 
 namespace halvick::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      path_ =
-          std::filesystem::temp_directory_path() / ("halvick-registry-" + std::to_string(random()));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-struct MessageBox {
-  std::string Text;
-  std::string Caption;
-  bool operator==(const MessageBox&) const = default;
-};
-
-// Records every message box instead of showing it; reports the NT family unless told to
-// fail.
-class RecordingSystem : public System {
- public:
-  bool GetVersionExA(OsVersionInfo& info) override {
-    if (FailVersion) return false;
-    info.PlatformId = Platform;
-    return true;
-  }
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    Messages.push_back({text, caption});
-  }
-  std::string ProgramName() const override { return "HalvickMaze"; }
-
-  std::vector<MessageBox> Messages;
-  std::uint32_t Platform = 2;
-  bool FailVersion = false;
-};
 
 // Passes every call to the real registry, counting calls and the handles left open. A hook
 // set for a call runs instead of it when it answers a result (it may also throw).
@@ -77,46 +27,46 @@ class CountingRegistry : public RegistryApi {
  public:
   explicit CountingRegistry(RegistryApi& inner) : inner_(inner) {}
 
-  RegResult RegOpenKeyA(RegKey key, const char* sub_key, RegKey* result) override {
+  RegResult RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) override {
     ++Calls;
-    return Opened(inner_.RegOpenKeyA(key, sub_key, result), result);
+    return Opened(inner_.RegOpenKeyA(key, subKey, result), result);
   }
-  RegResult RegCreateKeyA(RegKey key, const char* sub_key, RegKey* result) override {
+  RegResult RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) override {
     ++Calls;
-    return Opened(inner_.RegCreateKeyA(key, sub_key, result), result);
+    return Opened(inner_.RegCreateKeyA(key, subKey, result), result);
   }
-  RegResult RegQueryValueExA(RegKey key, const char* value_name, std::uint32_t* reserved,
+  RegResult RegQueryValueExA(RegKey key, const char* valueName, std::uint32_t* reserved,
                              std::uint32_t* type, std::uint8_t* data,
-                             std::uint32_t* data_size) override {
+                             std::uint32_t* dataSize) override {
     ++Calls;
-    return inner_.RegQueryValueExA(key, value_name, reserved, type, data, data_size);
+    return inner_.RegQueryValueExA(key, valueName, reserved, type, data, dataSize);
   }
-  RegResult RegSetValueExA(RegKey key, const char* value_name, std::uint32_t reserved,
+  RegResult RegSetValueExA(RegKey key, const char* valueName, std::uint32_t reserved,
                            std::uint32_t type, const std::uint8_t* data,
-                           std::uint32_t data_size) override {
+                           std::uint32_t dataSize) override {
     ++Calls;
     if (OnSet) {
-      if (const auto result = OnSet(value_name)) return *result;
+      if (const auto result = OnSet(valueName)) return *result;
     }
-    return inner_.RegSetValueExA(key, value_name, reserved, type, data, data_size);
+    return inner_.RegSetValueExA(key, valueName, reserved, type, data, dataSize);
   }
-  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* name_size,
+  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
                           std::uint32_t* reserved, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* data_size) override {
+                          std::uint32_t* dataSize) override {
     ++Calls;
-    return inner_.RegEnumValueA(key, index, name, name_size, reserved, type, data, data_size);
+    return inner_.RegEnumValueA(key, index, name, nameSize, reserved, type, data, dataSize);
   }
   RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
-                        std::uint32_t name_size) override {
+                        std::uint32_t nameSize) override {
     ++Calls;
-    return inner_.RegEnumKeyA(key, index, name, name_size);
+    return inner_.RegEnumKeyA(key, index, name, nameSize);
   }
-  RegResult RegDeleteValueA(RegKey key, const char* value_name) override {
+  RegResult RegDeleteValueA(RegKey key, const char* valueName) override {
     ++Calls;
     if (OnDelete) {
-      if (const auto result = OnDelete(value_name)) return *result;
+      if (const auto result = OnDelete(valueName)) return *result;
     }
-    return inner_.RegDeleteValueA(key, value_name);
+    return inner_.RegDeleteValueA(key, valueName);
   }
   RegResult RegCloseKey(RegKey key) override {
     ++Calls;
@@ -126,8 +76,8 @@ class CountingRegistry : public RegistryApi {
 
   int Calls = 0;
   int OpenHandles = 0;  // handles opened or created and not yet closed (roots not counted)
-  std::function<std::optional<RegResult>(const char* value_name)> OnSet;
-  std::function<std::optional<RegResult>(const char* value_name)> OnDelete;
+  std::function<std::optional<RegResult>(const char* valueName)> OnSet;
+  std::function<std::optional<RegResult>(const char* valueName)> OnDelete;
 
  private:
   static bool IsRoot(RegKey key) { return key >= kHkeyClassesRoot && key <= kHkeyDynData; }
@@ -195,14 +145,15 @@ inline void StoreText(RegistryApi& registry, RegKey root, const std::string& pat
   Store(registry, root, path, name, kRegSz, std::string(text) + '\0');
 }
 
-// The real registry file in a fresh folder, seen through a counting wrapper, and a System
-// that records its message boxes.
+// The real registry file in a fresh folder, seen through a counting wrapper, and message
+// boxes and a platform of the test binding.
 class RegistryFileTest : public ::testing::Test {
  protected:
   TempFolder folder;
   regfile::RegistryFile file{folder.Path() / "registry.reg"};
   CountingRegistry registry{file};
-  RecordingSystem system;
+  RecordingMessages messages;
+  FixedVersion version;
 };
 
 }  // namespace halvick::test

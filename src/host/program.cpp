@@ -1,0 +1,32 @@
+#include "host/program.h"
+
+#include "settings/persistence.h"
+
+namespace halvick {
+
+Program::Program(const Services& services)
+    : services_(services),
+      engine_(settings_, services.Random, services.Yields),
+      queries_(services.Registry, services.Version),
+      saver_(*this),
+      configuration_(settings_, services.Registry, services.MessageBoxes, *this) {}
+
+StartMode Program::Main(std::string_view argumentText) {
+  return halvick::Main(argumentText, services_.Instances, services_.Passwords);
+}
+
+void Program::InitSettings() {
+  settings_ = Settings{};
+  engine_.ResetRunState();
+  services_.Random.Randomize();
+  LoadSettings(settings_, services_.Registry, services_.MessageBoxes);
+}
+
+void Program::EndProgram() {
+  if (ended_) return;
+  ended_ = true;
+  engine_.RequestStop();
+  services_.Control.EndProgram();
+}
+
+}  // namespace halvick

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string_view>
+
+#include "host/saver_window.h"
+#include "host/services.h"
+#include "host/startup.h"
+#include "host/system_queries.h"
+#include "maze/maze.h"
+#include "settings/about_box.h"
+#include "settings/configuration.h"
+#include "settings/settings.h"
+
+namespace halvick {
+
+// The one program object of a process: the settings record, the maze engine, the system
+// queries, and the logic of the saver window and of the two dialogs. The binding makes one
+// with its services, calls Main, shows what it asks for and forwards events to the handlers.
+class Program : public ProgramActions {
+ public:
+  explicit Program(const Services& services);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Start-up with the command line's argument text.
+  StartMode Main(std::string_view argumentText);
+
+  // Every setting to its default, the run state reset, the generator seeded from the clock,
+  // then the stored settings loaded over the defaults.
+  void InitSettings() override;
+  // Records the end of the program, stops the run cycle (it returns once the yield it is in
+  // has returned) and tells the binding. Later calls do nothing.
+  void EndProgram() override;
+  bool Ended() const { return ended_; }
+
+  Settings& SettingsRecord() { return settings_; }
+  Maze& Engine() { return engine_; }
+  SystemQueries& Queries() { return queries_; }
+  SaverWindow& Saver() { return saver_; }
+  ConfigurationDialog& Configuration() { return configuration_; }
+  AboutBox& About() { return about_; }
+  const Services& Platform() const { return services_; }
+
+ private:
+  Services services_;
+  Settings settings_;
+  Maze engine_;
+  SystemQueries queries_;
+  SaverWindow saver_;
+  ConfigurationDialog configuration_;
+  AboutBox about_;
+  bool ended_ = false;
+};
+
+}  // namespace halvick

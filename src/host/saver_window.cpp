@@ -1,0 +1,142 @@
+#include "host/saver_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "host/program.h"
+#include "maze/rounding.h"
+#include "settings/settings.h"
+
+namespace halvick {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// The whole number at the start of the flag's text; 0 for none. A number beyond 16 bits is
+// on, rather than an overflow that would end the saver.
+std::int16_t PasswordFlag(const std::string& text) {
+  const std::optional<double> number = LeadingNumber(text);
+  if (!number) return 0;
+  const double value = RoundHalfEven(*number);
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return 1;
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+// Pixels for a length in twips, rounded half to even, within what the 16-bit geometry holds.
+std::int16_t Pixels(double twips, double twipsPerPixel) {
+  const double pixels = twips / twipsPerPixel;
+  if (!std::isfinite(pixels) || pixels <= 0) return 0;
+  return static_cast<std::int16_t>(
+      std::min<double>(RoundHalfEven(pixels), std::numeric_limits<std::int16_t>::max()));
+}
+
+}  // namespace
+
+bool SaverWindow::PasswordPathActive() const {
+  return program_.Queries().PlatformId() != 2 && usePassword_ != 0;
+}
+
+void SaverWindow::Form_Load(Surface& window) {
+  window_ = &window;
+  window.CoverScreen();
+  usePassword_ = PasswordFlag(program_.Queries().ReadRegistryText(
+      static_cast<std::int32_t>(kHkeyCurrentUser), "Control Panel\\Desktop",
+      "ScreenSaveUsePassword"));
+  program_.Queries().QueryPlatform();
+  if (PasswordPathActive()) program_.Platform().Saver.SetScreenSaverRunning(true);
+  HideCursorLoop();
+  program_.InitSettings();
+}
+
+void SaverWindow::Form_Activate() {
+  if (!window_ || cycleEntered_ || program_.Ended()) return;
+  cycleEntered_ = true;
+  const WindowMetrics metrics = window_->Metrics();
+  Maze& engine = program_.Engine();
+  engine.SetScreenPixels(Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
+                         Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY));
+  engine.RunCycle(*window_);
+}
+
+void SaverWindow::Form_Paint() {
+  if (window_) program_.Engine().DrawMaze(*window_);
+}
+
+void SaverWindow::Form_Click() { Dismiss(Gesture::kClick, Gesture::kNone); }
+void SaverWindow::Form_KeyDown() { Dismiss(Gesture::kNone, Gesture::kKeyPress); }
+void SaverWindow::Form_KeyPress() { Dismiss(Gesture::kKeyPress, Gesture::kNone); }
+void SaverWindow::Form_MouseDown() { Dismiss(Gesture::kNone, Gesture::kClick); }
+
+void SaverWindow::Dismiss(Gesture event, Gesture followUp) {
+  if (program_.Ended()) return;
+  // The second event of a gesture whose close was just refused asks nothing.
+  const bool skip = event != Gesture::kNone && event == skipNext_;
+  skipNext_ = Gesture::kNone;
+  if (skip) return;
+  if (!RequestClose()) skipNext_ = followUp;
+}
+
+void SaverWindow::Form_MouseMove() {
+  if (program_.Ended()) return;
+  if (moveCount_ < std::numeric_limits<std::int16_t>::max()) ++moveCount_;
+  if (moveCount_ == 4) RequestClose();
+  if (program_.Ended()) return;
+  const double now = program_.Platform().Time.TimeOfDay();
+  if (moveStart_ == 0) {
+    moveStart_ = static_cast<std::int32_t>(RoundHalfEven(now));
+    return;
+  }
+  // A start late on the day before midnight lies ahead of the time of day by almost a day.
+  double elapsed = now - moveStart_;
+  if (elapsed < -kSecondsPerDay / 2) elapsed += kSecondsPerDay;
+  if (elapsed > 10) {
+    moveStart_ = 0;
+    moveCount_ = 0;
+  }
+}
+
+bool SaverWindow::RequestClose() {
+  // The password dialog runs a modal loop of its own: moves and clicks that reach the saver
+  // meanwhile do not ask again.
+  if (program_.Ended() || closing_) return false;
+  closing_ = true;
+  const bool allowed = Form_QueryUnload();
+  closing_ = false;
+  if (allowed) Form_Unload();
+  return allowed;
+}
+
+bool SaverWindow::Form_QueryUnload() {
+  if (!PasswordPathActive()) return true;
+  ShowCursorLoop();
+  // Without a provider no password can have been set: the close goes ahead.
+  if (program_.Platform().Passwords.VerifyScreenSavePwd() != PasswordCheck::kRefused) return true;
+  HideCursorLoop();
+  return false;
+}
+
+void SaverWindow::Form_Unload() {
+  ShowCursorLoop();
+  if (PasswordPathActive()) program_.Platform().Saver.SetScreenSaverRunning(false);
+  program_.EndProgram();
+}
+
+void SaverWindow::ShowCursorLoop() {
+  CursorControl& cursor = program_.Platform().Cursor;
+  while (cursor.ShowCursor(true) <= 5) {
+  }
+}
+
+void SaverWindow::HideCursorLoop() {
+  CursorControl& cursor = program_.Platform().Cursor;
+  while (cursor.ShowCursor(false) >= -5) {
+  }
+}
+
+}  // namespace halvick

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/surface.h"
+
+namespace halvick {
+
+class Program;
+
+// The saver window's caption, which a second copy started with "/S" looks for.
+inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver n";
+
+// The logic of the full-screen saver window: its handlers, the password path, both cursor
+// loops and the movement rule. The binding makes its window, calls Form_Load with it, shows
+// it and calls Form_Activate, and forwards paint, input and close requests. Every dismissal
+// goes one way: a close request runs the close query, which may refuse; if it does not, the
+// unload ends the program.
+class SaverWindow {
+ public:
+  explicit SaverWindow(Program& program) : program_(program) {}
+
+  // The desktop's password flag, read when the window loads; non-zero = on.
+  std::int16_t UsePassword() const { return usePassword_; }
+  // Mouse moves counted since the last reset, and the whole second of the first of them
+  // (0: none recorded).
+  std::int16_t MoveCount() const { return moveCount_; }
+  std::int32_t MoveStart() const { return moveStart_; }
+  // The close query asks for the password: not the NT family, and the flag is on.
+  bool PasswordPathActive() const;
+
+  // Covers the screen, reads the password flag and the platform, tells the platform that a
+  // saver runs (on the password path), hides the cursor and initialises the settings.
+  void Form_Load(Surface& window);
+  // Measures the window and runs the mazes until the program ends; then returns. A run has
+  // one run cycle however often the window is activated: an activation while the cycle runs
+  // (after the password dialog, say) returns at once.
+  void Form_Activate();
+  void Form_Paint();
+  // A key or a click, whatever the key, button or shift state, asks to close the window.
+  // A key comes as KeyDown then KeyPress and a click as MouseDown then Click: when the close
+  // asked by the first was refused, the second does not ask again.
+  void Form_Click();
+  void Form_KeyDown();
+  void Form_KeyPress();
+  void Form_MouseDown();
+  // The movement rule: the fourth counted move asks to close the window.
+  void Form_MouseMove();
+  // Any close request, from the handlers above or from the system: runs the close query
+  // and, when it does not refuse, the unload. True when the window closed.
+  bool RequestClose();
+  // The close query: true to allow the close. On the password path it shows the cursor,
+  // asks for the password and hides the cursor again when it is refused.
+  bool Form_QueryUnload();
+  // Shows the cursor, clears the saver-running state and ends the program.
+  void Form_Unload();
+
+ private:
+  enum class Gesture { kNone, kKeyPress, kClick };
+  void Dismiss(Gesture event, Gesture followUp);
+  void ShowCursorLoop();
+  void HideCursorLoop();
+
+  Program& program_;
+  Surface* window_ = nullptr;
+  std::int16_t usePassword_ = 0;
+  std::int16_t moveCount_ = 0;
+  std::int32_t moveStart_ = 0;
+  bool cycleEntered_ = false;
+  bool closing_ = false;                    // a close query is under way
+  Gesture skipNext_ = Gesture::kNone;  // the second event of a gesture whose close was refused
+};
+
+}  // namespace halvick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/host_services.h"
+
+namespace halvick {
+
+// What start-up leaves the binding to do.
+enum class StartMode {
+  kConfigure,       // show the configuration dialog, not modally and without an owner
+  kSaver,           // show the saver window
+  kAlreadyRunning,  // "/S" while another copy's saver window is open: end
+  kPreview,         // "/P": end without a window
+  kChangePassword,  // "/A": the platform's dialog has run; end
+  kNone,            // any other switch: end
+};
+
+// The switch of a command line's argument text (the text after the program's name): its
+// first two characters in upper case, "/C" when it is empty.
+std::string IsolateSwitch(std::string_view argumentText);
+
+// True when no top-level window has the title.
+bool IsFirstInstance(InstanceLookup& instances, std::string_view title);
+
+// The owner window of "/A": the decimal number at the start of the text after the switch
+// (leading blanks skipped, rounded), as a 32-bit handle; 0 when there is no number or it
+// does not fit in 32 bits.
+std::uint32_t PasswordOwner(std::string_view argumentText);
+
+// Start-up: reads the switch and acts on it as far as the core can. "/A" asks the password
+// provider to change the password at once; "/S" checks for a running saver.
+StartMode Main(std::string_view argumentText, InstanceLookup& instances,
+               PasswordProvider& passwords);
+
+}  // namespace halvick

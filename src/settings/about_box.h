@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog_services.h"
+#include "settings/dialog_layout.h"
+
+namespace halvick {
+
+// The About box's form: size, place and every control with its fixed text.
+extern const FormSpec kAboutForm;
+
+// The program's version.
+inline constexpr std::int32_t kVersionMajor = 0;
+inline constexpr std::int32_t kVersionMinor = 0;
+inline constexpr std::int32_t kVersionRevision = 123;
+
+// The logic of the About box: the texts it shows, set when it loads, and its one button.
+class AboutBox {
+ public:
+  // Fills the caption and the labels and keeps the box above other windows.
+  void Form_Load(DialogWindow& window);
+  // Closes the box (also Enter and Escape).
+  void cmdOK_Click();
+
+  const std::string& Caption() const { return caption_; }
+  // The text a control shows: the fixed text of the form, or what Form_Load set.
+  std::string_view Text(std::string_view control) const;
+
+ private:
+  DialogWindow* window_ = nullptr;
+  std::string caption_;
+  std::string title_;
+  std::string version_;
+};
+
+}  // namespace halvick

@@ -1,0 +1,225 @@
+#include "settings/configuration.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include "settings/persistence.h"
+
+namespace halvick {
+
+namespace {
+
+using Kind = ControlKind;
+constexpr auto kRight = TextAlign::kRight;
+constexpr auto kLeft = TextAlign::kLeft;
+
+constexpr std::array<ControlSpec, 25> kControls{{
+    {"RandomColors", Kind::kOptionButton, "&Random Colors", "Picture6", 0, 0, 1452, 252, 0},
+    {"StaticColors", Kind::kOptionButton, "&Static Colors:", "Picture6", 0, 240, 1332, 252, 1},
+    {"Label1(0)", Kind::kLabel, "&Background:", "Frame1", 60, 180, 972, 192, 2, kRight},
+    {"picBG", Kind::kSwatch, "", "Frame1", 1080, 180, 432, 252, 3},
+    {"Label1(1)", Kind::kLabel, "&Walls:", "Frame1", 60, 480, 972, 192, 4, kRight},
+    {"picWall", Kind::kSwatch, "", "Frame1", 1080, 480, 432, 252, 5},
+    {"Label1(2)", Kind::kLabel, "&Move Ahead:", "Frame1", 60, 780, 972, 192, 6, kRight},
+    {"picAhead", Kind::kSwatch, "", "Frame1", 1080, 780, 432, 252, 7},
+    {"Label1(3)", Kind::kLabel, "Ba&cktrack:", "Frame1", 60, 1080, 972, 192, 8, kRight},
+    {"picBack", Kind::kSwatch, "", "Frame1", 1080, 1080, 432, 252, 9},
+    {"Label1(4)", Kind::kLabel, "Mi&n Hall Width:", "", 120, 2100, 1152, 192, 10, kRight},
+    {"MinWidth", Kind::kTextBox, "6", "", 1380, 2070, 432, 240, 11},
+    {"Label1(5)", Kind::kLabel, "Ma&x Hall Width:", "", 120, 2340, 1152, 192, 12, kRight},
+    {"MaxWidth", Kind::kTextBox, "30", "", 1380, 2340, 432, 240, 13},
+    {"Label1(7)", Kind::kLabel, "Solution &Delay:", "", 120, 2640, 1152, 192, 14, kRight},
+    {"txtDelay", Kind::kTextBox, "150", "", 1380, 2610, 432, 288, 15},
+    {"Label1(6)", Kind::kLabel, "&Images:", "", 1980, 120, 1152, 192, 16, kLeft},
+    {"imgList", Kind::kListBox, "", "", 1920, 360, 3372, 2160, 17},
+    {"btnAdd", Kind::kButton, "&Add", "", 3420, 2580, 900, 252, 18},
+    {"btnRemove", Kind::kButton, "&Remove", "", 4380, 2580, 900, 252, 19},
+    {"cmdAbout", Kind::kButton, "Abo&ut", "", 2460, 2940, 900, 372, 20},
+    {"cmdOK", Kind::kButton, "&OK", "", 3420, 2940, 900, 372, 21, kLeft, ButtonRole::kDefault},
+    {"CmdCancel", Kind::kButton, "&Cancel", "", 4380, 2940, 900, 372, 22, kLeft,
+     ButtonRole::kCancel},
+    {"Frame1", Kind::kFrame, "", "", 120, 540, 1692, 1452, 23},
+    {"Picture6", Kind::kContainer, "", "", 120, 120, 1812, 492, 24},
+}};
+
+// The common dialogs exactly as the dialog opens them.
+constexpr std::string_view kPictureFilter = "BMP Files (*.bmp)|*.bmp";
+constexpr std::uint32_t kPictureFlags = kOfnHideReadOnly | kOfnFileMustExist | kOfnLongNames;
+
+// The lost-focus rule of one hall-width box, own, the other box being other: first its own
+// limit (at least 6 for the minimum, at most 40 for the maximum), then the order of the two
+// bounds, restored by copying this box's text into the other one, whose limit is not applied
+// again. The first conversion that fails puts the value loaded when the dialog opened back
+// into this box.
+void LeaveBound(std::string& own, std::string& other, bool minimum, std::int16_t loaded) {
+  auto value = TextToInt16(own);
+  if (value && (minimum ? *value < 6 : *value > 40)) {
+    value = minimum ? 6 : 40;
+    own = NumberText(std::int64_t{*value});
+  }
+  const auto otherValue = value ? TextToInt16(other) : std::nullopt;
+  if (!value || !otherValue) {
+    own = NumberText(std::int64_t{loaded});
+    return;
+  }
+  if (minimum ? *value > *otherValue : *otherValue > *value) other = own;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+}  // namespace
+
+const FormSpec kConfigurationForm{
+    "Configuration", "HalvickMaze Screen Saver Setup", 5340, 3372, 5064, 3144, kControls};
+
+ConfigurationDialog::ConfigurationDialog(Settings& settings, RegistryApi& registry,
+                                         Messages& messages, ProgramActions& program)
+    : settings_(settings), registry_(registry), messages_(messages), program_(program) {}
+
+void ConfigurationDialog::SetText(TextBox box, std::string text) {
+  switch (box) {
+    case TextBox::kMinWidth:
+      controls_.MinWidth = std::move(text);
+      break;
+    case TextBox::kMaxWidth:
+      controls_.MaxWidth = std::move(text);
+      break;
+    case TextBox::kDelay:
+      controls_.txtDelay = std::move(text);
+      break;
+  }
+}
+
+void ConfigurationDialog::SetListIndex(std::int32_t index) {
+  const auto size = static_cast<std::int32_t>(controls_.imgList.size());
+  controls_.ListIndex = index >= 0 && index < size ? index : -1;
+}
+
+void ConfigurationDialog::Form_Load(ConfigurationWindow& window) {
+  window_ = &window;
+  program_.InitSettings();
+  controls_.RandomColors = settings_.RandomColors;
+  controls_.picBG.BackColor = settings_.BackgroundColor;
+  controls_.picWall.BackColor = settings_.WallColor;
+  controls_.picAhead.BackColor = settings_.AheadColor;
+  controls_.picBack.BackColor = settings_.BacktrackColor;
+  controls_.MinWidth = NumberText(std::int64_t{settings_.MinHallWidth});
+  controls_.MaxWidth = NumberText(std::int64_t{settings_.MaxHallWidth});
+  controls_.txtDelay = NumberText(settings_.SolutionDelay);
+  const int count = std::clamp<int>(settings_.ImageCount, 0, Settings::kImageSlots);
+  controls_.imgList.assign(settings_.ImageFiles.begin(), settings_.ImageFiles.begin() + count);
+  controls_.ListIndex = -1;
+  EnableSwatches();
+  window.SetTopmost();
+}
+
+void ConfigurationDialog::EnableSwatches() {
+  const bool enabled = !controls_.RandomColors;
+  for (Swatch* swatch :
+       {&controls_.picBG, &controls_.picWall, &controls_.picAhead, &controls_.picBack}) {
+    swatch->Enabled = enabled;
+  }
+}
+
+void ConfigurationDialog::RandomColors_Click() {
+  controls_.RandomColors = true;
+  EnableSwatches();
+}
+
+void ConfigurationDialog::StaticColors_Click() {
+  controls_.RandomColors = false;
+  EnableSwatches();
+}
+
+void ConfigurationDialog::PickColor(Swatch& swatch) {
+  // A disabled swatch takes no clicks; a cancelled or failed dialog changes nothing.
+  if (!window_ || !swatch.Enabled) return;
+  if (const auto color = window_->ChooseColorA(swatch.BackColor, kCcRgbInit)) {
+    swatch.BackColor = *color;
+  }
+}
+
+void ConfigurationDialog::picBG_Click() { PickColor(controls_.picBG); }
+void ConfigurationDialog::picWall_Click() { PickColor(controls_.picWall); }
+void ConfigurationDialog::picAhead_Click() { PickColor(controls_.picAhead); }
+void ConfigurationDialog::picBack_Click() { PickColor(controls_.picBack); }
+
+void ConfigurationDialog::MinWidth_LostFocus() {
+  LeaveBound(controls_.MinWidth, controls_.MaxWidth, true, settings_.MinHallWidth);
+}
+
+void ConfigurationDialog::MaxWidth_LostFocus() {
+  LeaveBound(controls_.MaxWidth, controls_.MinWidth, false, settings_.MaxHallWidth);
+}
+
+void ConfigurationDialog::txtDelay_LostFocus() {
+  if (!TextToInt16(controls_.txtDelay)) controls_.txtDelay = NumberText(settings_.SolutionDelay);
+}
+
+void ConfigurationDialog::btnAdd_Click() {
+  if (!window_) return;
+  // A full list takes no more: say so, rather than let a chosen picture vanish.
+  if (controls_.imgList.size() >= static_cast<std::size_t>(Settings::kMaxImages)) {
+    messages_.ShowMessage(std::string(kPictureListFull), std::string(kAppTitle));
+    return;
+  }
+  const auto path = window_->GetOpenFileNameA({std::string(kPictureFilter), 1, kPictureFlags});
+  if (!path) return;
+  const std::string wanted = Upper(*path);
+  for (const std::string& entry : controls_.imgList) {
+    if (Upper(entry) == wanted) return;  // already listed, in some letter case
+  }
+  controls_.imgList.push_back(*path);
+}
+
+void ConfigurationDialog::btnRemove_Click() {
+  const std::int32_t index = controls_.ListIndex;
+  if (index < 0 || index >= static_cast<std::int32_t>(controls_.imgList.size())) return;
+  controls_.imgList.erase(controls_.imgList.begin() + index);
+  controls_.ListIndex = -1;
+}
+
+void ConfigurationDialog::cmdAbout_Click() {
+  if (window_) window_->ShowAboutBox();
+}
+
+void ConfigurationDialog::cmdOK_Click() {
+  settings_.RandomColors = controls_.RandomColors;
+  settings_.BackgroundColor = controls_.picBG.BackColor;
+  settings_.WallColor = controls_.picWall.BackColor;
+  settings_.AheadColor = controls_.picAhead.BackColor;
+  settings_.BacktrackColor = controls_.picBack.BackColor;
+  // No limits here: a text that does not convert leaves its setting at the loaded value.
+  if (const auto min = TextToInt16(controls_.MinWidth)) settings_.MinHallWidth = *min;
+  if (const auto max = TextToInt16(controls_.MaxWidth)) settings_.MaxHallWidth = *max;
+  if (const auto delay = TextToInt16(controls_.txtDelay)) {
+    settings_.SolutionDelay = static_cast<float>(*delay);
+  }
+  const std::size_t count =
+      std::min(controls_.imgList.size(), static_cast<std::size_t>(Settings::kImageSlots));
+  settings_.ImageCount = static_cast<std::int16_t>(count);
+  std::copy_n(controls_.imgList.begin(), count, settings_.ImageFiles.begin());
+
+  // A save that failed has told the user why; the dialog stays open with the user's edits,
+  // to try again or cancel.
+  if (!SaveSettings(settings_, registry_, messages_)) return;
+  Unload();
+}
+
+void ConfigurationDialog::CmdCancel_Click() { Unload(); }
+
+void ConfigurationDialog::Form_Unload() { program_.EndProgram(); }
+
+void ConfigurationDialog::Unload() {
+  if (window_) window_->CloseWindow();
+  program_.EndProgram();
+}
+
+}  // namespace halvick

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialog_services.h"
+#include "platform/messages.h"
+#include "platform/registry_api.h"
+#include "settings/dialog_layout.h"
+#include "settings/settings.h"
+
+namespace halvick {
+
+// The configuration dialog's form: caption, size and every control.
+extern const FormSpec kConfigurationForm;
+
+// What the dialogs ask of the program that shows them.
+class ProgramActions {
+ public:
+  virtual ~ProgramActions() = default;
+  // Every setting to its default, the run state reset, the generator seeded, the stored
+  // settings loaded.
+  virtual void InitSettings() = 0;
+  // Ends the program once control returns to the event loop.
+  virtual void EndProgram() = 0;
+};
+
+// One colour swatch: its colour, and whether it takes clicks.
+struct Swatch {
+  Color BackColor = 0;  // the colour it shows
+  bool Enabled = false;
+};
+
+// The state of the dialog's controls: the copies of the settings that the user edits. The
+// settings themselves change only when OK copies the controls back.
+struct ConfigurationControls {
+  bool RandomColors = false;  // the "Random Colors" option is selected, else "Static Colors:"
+  Swatch picBG;               // BackgroundColor
+  Swatch picWall;             // WallColor
+  Swatch picAhead;            // AheadColor
+  Swatch picBack;             // BacktrackColor
+  std::string MinWidth = "6";
+  std::string MaxWidth = "30";
+  std::string txtDelay = "150";
+  std::vector<std::string> imgList;  // picture paths in list order
+  std::int32_t ListIndex = -1;       // the selected entry, -1 when none
+};
+
+// The text boxes of the dialog.
+enum class TextBox { kMinWidth, kMaxWidth, kDelay };
+
+// The logic of the configuration dialog: the state of its controls and its handlers. The
+// binding shows real widgets built from kConfigurationForm, shows Controls() after every
+// handler, and forwards the user's edits (SetText, SetListIndex) and events.
+class ConfigurationDialog {
+ public:
+  ConfigurationDialog(Settings& settings, RegistryApi& registry, Messages& messages,
+                      ProgramActions& program);
+
+  const ConfigurationControls& Controls() const { return controls_; }
+
+  // What the user typed into a text box, and which list entry is selected (-1: none).
+  void SetText(TextBox box, std::string text);
+  void SetListIndex(std::int32_t index);
+
+  // Event handlers. Form_Load needs the dialog's window, which the handlers use afterwards.
+  void Form_Load(ConfigurationWindow& window);
+  void RandomColors_Click();  // the "Random Colors" option was chosen
+  void StaticColors_Click();  // the "Static Colors:" option was chosen
+  void picBG_Click();
+  void picWall_Click();
+  void picAhead_Click();
+  void picBack_Click();
+  void MinWidth_LostFocus();
+  void MaxWidth_LostFocus();
+  void txtDelay_LostFocus();
+  void btnAdd_Click();
+  void btnRemove_Click();
+  void cmdAbout_Click();
+  void cmdOK_Click();      // also Enter
+  void CmdCancel_Click();  // also Escape
+  // The window is closed some other way (its close box): the program ends without saving.
+  void Form_Unload();
+
+ private:
+  void EnableSwatches();
+  void PickColor(Swatch& swatch);
+  void Unload();
+
+  Settings& settings_;
+  RegistryApi& registry_;
+  Messages& messages_;
+  ProgramActions& program_;
+  ConfigurationWindow* window_ = nullptr;
+  ConfigurationControls controls_;
+};
+
+// The message shown when Add is pressed with a full picture list.
+inline constexpr std::string_view kPictureListFull =
+    "The picture list is full: it holds at most 100 pictures.\rRemove one to add another.";
+
+}  // namespace halvick

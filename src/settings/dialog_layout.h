@@ -1,0 +1,70 @@
+#pragma once
+
+// The dialogs' forms as data: every control with its kind, caption, place and size in twips,
+// and tab order, so that each binding builds its widgets from the same table.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace halvick {
+
+// Twips per pixel at 96 dots per inch, the scale the dialogs are laid out at.
+inline constexpr int kTwipsPerPixel = 15;
+
+enum class ControlKind {
+  kOptionButton,  // a radio button; those in one container exclude each other
+  kLabel,
+  kSwatch,     // a picture box showing a colour, clicked to change it
+  kTextBox,    // a one-line edit box
+  kListBox,    // unsorted, single selection
+  kButton,     // a command button
+  kFrame,      // a frame without caption that groups controls
+  kContainer,  // a borderless box that groups controls
+  kIcon,       // the program's icon, at its own size
+};
+
+enum class TextAlign { kLeft, kRight };
+
+// What Enter and Escape do in the form.
+enum class ButtonRole {
+  kNone,
+  kDefault,          // Enter presses it
+  kCancel,           // Escape presses it
+  kDefaultAndCancel  // both
+};
+
+struct ControlSpec {
+  std::string_view Name;  // the control's name, "Label1(0)" for a member of a control array
+  ControlKind Kind;
+  // The caption or the initial text; '&' marks the access key, "&&" stands for one '&'.
+  std::string_view Caption;
+  std::string_view Container;  // "" for the form itself, else the container's name
+  std::int32_t Left, Top, Width, Height;  // twips, inside the container
+  std::int32_t TabIndex;                  // -1: not in the tab order
+  TextAlign Align = TextAlign::kLeft;
+  ButtonRole Role = ButtonRole::kNone;
+};
+
+struct FormSpec {
+  std::string_view Name;
+  std::string_view Caption;  // the caption at design time
+  std::int32_t ClientWidth, ClientHeight;  // twips
+  std::int32_t Left, Top;                  // the stored position on the screen, twips
+  std::span<const ControlSpec> Controls;
+
+  // The control named name, or nullptr.
+  const ControlSpec* Find(std::string_view name) const;
+  // The control that a label's access key moves the focus to: the next control in tab order
+  // that takes the focus (not a label, frame or container); nullptr when there is none.
+  const ControlSpec* FocusTargetOf(const ControlSpec& label) const;
+};
+
+// Pixels for a length in twips at kTwipsPerPixel, rounded half to even.
+std::int32_t TwipsToPixels(std::int32_t twips);
+
+// The access key of a caption, in upper case: the character after the first single '&';
+// '\0' when there is none. Qt and Win32 both read captions with the same '&' convention.
+char AccessKey(std::string_view caption);
+
+}  // namespace halvick

@@ -1,0 +1,95 @@
+// Main: the switch table, the single-instance check and the password-change request.
+
+#include "host/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/saver_window.h"
+#include "host_binding.h"
+
+namespace halvick::test {
+namespace {
+
+const std::string kTitle = "Halvick Maze Screen Saver n";
+
+TEST(MainTest, ReadsTheSwitchFromTheFirstTwoCharacters) {
+  struct Case {
+    const char* args;
+    StartMode mode;
+  };
+  const Case cases[] = {
+      {"/s", StartMode::kSaver},
+      {"/S 5", StartMode::kSaver},
+      {"/S", StartMode::kSaver},
+      {"/c:123", StartMode::kConfigure},
+      {"/C", StartMode::kConfigure},
+      {"", StartMode::kConfigure},
+      {" /s", StartMode::kNone},  // a blank before the switch matches nothing
+      {"-s", StartMode::kNone},
+      {"/p 5", StartMode::kPreview},
+      {"/P", StartMode::kPreview},
+      {"/a 1234", StartMode::kChangePassword},
+      {"/a", StartMode::kChangePassword},
+      {"/x", StartMode::kNone},
+      {"/", StartMode::kNone},
+      {"s", StartMode::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.args + "\"");
+    HostBinding host;
+    EXPECT_EQ(Main(c.args, host, host), c.mode);
+    // Only "/S" looks for another saver; only "/A" asks for a password change.
+    const bool saver = c.mode == StartMode::kSaver;
+    EXPECT_EQ(host.Lookups, saver ? std::vector<std::string>{kTitle} : std::vector<std::string>{});
+    EXPECT_EQ(host.PasswordChanges.size(), c.mode == StartMode::kChangePassword ? 1u : 0u);
+    EXPECT_EQ(host.CursorCalls, 0);
+  }
+}
+
+TEST(MainTest, ASecondSaverEndsAtOnceWhileTheFirstOneIsOpen) {
+  HostBinding host;
+  host.Windows = {"Halvick Maze Screen Saver"};  // another title: no match
+  EXPECT_EQ(Main("/s", host, host), StartMode::kSaver);
+  host.Windows.insert(kTitle);
+  EXPECT_EQ(Main("/s", host, host), StartMode::kAlreadyRunning);
+  EXPECT_FALSE(IsFirstInstance(host, kTitle));
+  EXPECT_TRUE(IsFirstInstance(host, "another title"));
+  EXPECT_EQ(kSaverWindowTitle, kTitle);
+}
+
+TEST(MainTest, PasswordChangeIsOwnedByTheWindowNumberAfterTheSwitch) {
+  struct Case {
+    const char* args;
+    std::uint32_t owner;
+  };
+  const Case cases[] = {
+      {"/a 1234", 1234},
+      {"/A1234", 1234},
+      {"/a", 0},
+      {"/a ", 0},
+      {"/a x12", 0},
+      {"/a   77 trailing", 77},
+      {"/a 12abc", 12},
+      {"/a 1234.5", 1234},  // rounded half to even
+      {"/a 1235.5", 1236},
+      {"/a 4294967295", 4294967295u},
+      {"/a -1", 0xFFFFFFFFu},  // a handle printed as a signed number
+      {"/a 4294967296", 0},    // does not fit in 32 bits: no owner
+      {"/a 99999999999", 0},
+      {"/a -2147483649", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    HostBinding host;
+    EXPECT_EQ(Main(c.args, host, host), StartMode::kChangePassword);
+    EXPECT_EQ(host.PasswordChanges,
+              (std::vector<HostBinding::PasswordChange>{{"SCRSAVE", c.owner}}));
+  }
+}
+
+}  // namespace
+}  // namespace halvick::test

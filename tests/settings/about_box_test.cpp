@@ -1,0 +1,47 @@
+// The About box: its texts, its place above other windows, and its one button.
+
+#include "settings/about_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_binding.h"
+
+namespace halvick::test {
+namespace {
+
+TEST(AboutBoxTest, LoadingSetsTheCaptionTitleAndVersionAndKeepsItOnTop) {
+  AboutBox about;
+  TestDialogWindow window;
+  about.Form_Load(window);
+  EXPECT_EQ(about.Caption(), "About Halvick Maze Screen Saver");
+  EXPECT_EQ(about.Text("lblTitle"), "Halvick Maze Screen Saver");
+  EXPECT_EQ(about.Text("lblVersion"), "Version 0.0.123");
+  EXPECT_EQ(about.Text("lblDescription"),
+            "If you like this screen saver, send a T-shirt (size XL) to:");
+  // The contact lines and the disclaimer name the project and where to report problems.
+  const std::string contact = std::string(about.Text("Label1")) + " " +
+                              std::string(about.Text("Label2")) + " " +
+                              std::string(about.Text("Label3"));
+  EXPECT_NE(contact.find("Halvick Maze"), std::string::npos) << contact;
+  EXPECT_NE(about.Text("lblDisclaimer").find("issue tracker"), std::string::npos);
+  EXPECT_EQ(about.Text("cmdOK"), "OK");
+  EXPECT_EQ(about.Text("no such control"), "");
+  EXPECT_EQ(window.TopmostCalls, 1);
+  EXPECT_EQ(window.CloseCalls, 0);
+
+  about.cmdOK_Click();
+  EXPECT_EQ(window.CloseCalls, 1);
+}
+
+TEST(AboutBoxTest, OkIsBothTheDefaultAndTheCancelButton) {
+  const ControlSpec* ok = kAboutForm.Find("cmdOK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->Role, ButtonRole::kDefaultAndCancel);
+  EXPECT_EQ(kAboutForm.ClientWidth, 5736);
+  EXPECT_EQ(kAboutForm.ClientHeight, 2568);
+}
+
+}  // namespace
+}  // namespace halvick::test

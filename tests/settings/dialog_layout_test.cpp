@@ -1,0 +1,82 @@
+// The dialogs' forms as data: captions, access keys, tab order and the places of controls.
+
+#include "settings/dialog_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/about_box.h"
+#include "settings/configuration.h"
+
+namespace halvick::test {
+namespace {
+
+TEST(DialogLayoutTest, TheConfigurationFormIsLaidOutAsDesigned) {
+  const FormSpec& form = kConfigurationForm;
+  EXPECT_EQ(form.Caption, "HalvickMaze Screen Saver Setup");
+  EXPECT_EQ(TwipsToPixels(form.ClientWidth), 356);
+  EXPECT_EQ(TwipsToPixels(form.ClientHeight), 225);  // 224.8
+
+  // Tab order 0 .. 24, each once.
+  std::set<int> tabs;
+  for (const ControlSpec& c : form.Controls) tabs.insert(c.TabIndex);
+  EXPECT_EQ(tabs.size(), form.Controls.size());
+  EXPECT_EQ(*tabs.begin(), 0);
+  EXPECT_EQ(*tabs.rbegin(), 24);
+
+  // Every control lies inside its container, and every container inside the form.
+  for (const ControlSpec& c : form.Controls) {
+    SCOPED_TRACE(std::string(c.Name));
+    std::int32_t width = form.ClientWidth, height = form.ClientHeight;
+    if (!c.Container.empty()) {
+      const ControlSpec* box = form.Find(c.Container);
+      ASSERT_NE(box, nullptr);
+      width = box->Width;
+      height = box->Height;
+    }
+    EXPECT_GE(c.Left, 0);
+    EXPECT_GE(c.Top, 0);
+    EXPECT_LE(c.Left + c.Width, width);
+    EXPECT_LE(c.Top + c.Height, height);
+  }
+  EXPECT_EQ(form.Find("cmdOK")->Role, ButtonRole::kDefault);
+  EXPECT_EQ(form.Find("CmdCancel")->Role, ButtonRole::kCancel);
+  EXPECT_EQ(form.Find("Label1(0)")->Align, TextAlign::kRight);
+  EXPECT_EQ(form.Find("Label1(6)")->Align, TextAlign::kLeft);
+}
+
+TEST(DialogLayoutTest, EachLabelsAccessKeyMovesTheFocusToTheControlItNames) {
+  const std::vector<std::pair<const char*, const char*>> labels = {
+      {"Label1(0)", "picBG"},    {"Label1(1)", "picWall"},  {"Label1(2)", "picAhead"},
+      {"Label1(3)", "picBack"},  {"Label1(4)", "MinWidth"}, {"Label1(5)", "MaxWidth"},
+      {"Label1(7)", "txtDelay"}, {"Label1(6)", "imgList"},
+  };
+  for (const auto& [label, target] : labels) {
+    SCOPED_TRACE(label);
+    const ControlSpec* spec = kConfigurationForm.Find(label);
+    ASSERT_NE(spec, nullptr);
+    const ControlSpec* focus = kConfigurationForm.FocusTargetOf(*spec);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->Name, target);
+  }
+  EXPECT_EQ(kConfigurationForm.FocusTargetOf(*kConfigurationForm.Find("CmdCancel")), nullptr);
+}
+
+TEST(DialogLayoutTest, AccessKeysFollowTheFirstSingleAmpersand) {
+  const std::pair<const char*, char> cases[] = {
+      {"&Random Colors", 'R'}, {"Ba&cktrack:", 'C'}, {"Mi&n Hall Width:", 'N'},
+      {"Abo&ut", 'U'},         {"OK", '\0'},         {"Salt && &Pepper", 'P'},
+      {"trailing &", '\0'},    {"", '\0'},
+  };
+  for (const auto& [caption, key] : cases) {
+    SCOPED_TRACE(caption);
+    EXPECT_EQ(AccessKey(caption), key);
+  }
+}
+
+}  // namespace
+}  // namespace halvick::test
