@@ -21,8 +21,7 @@ void Drop(std::vector<T>& v) {
 void MazeGrid::Release() {
   Drop(cells_);
   Drop(trail_);
-  Drop(stackX_);
-  Drop(stackY_);
+  Drop(stack_);
   cols_ = 0;
   rows_ = 0;
   carveX_ = 0;
@@ -44,8 +43,7 @@ bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows) {
         static_cast<std::size_t>(cols + 2) * static_cast<std::size_t>(rows + 2) + 1;
     cells_.assign(words, 0);
     trail_.assign(words, 0);
-    stackX_.assign(entries, 0);
-    stackY_.assign(entries, 0);
+    stack_.assign(entries, 0);
   } catch (const std::bad_alloc&) {
     Release();  // out of memory
     return false;
@@ -126,9 +124,8 @@ void MazeGrid::ResetCursor() {
 }
 
 void MazeGrid::Push() {
-  if (stackTop_ < 0 || static_cast<std::size_t>(stackTop_) >= stackX_.size()) return;
-  stackX_[static_cast<std::size_t>(stackTop_)] = carveX_;
-  stackY_[static_cast<std::size_t>(stackTop_)] = carveY_;
+  if (stackTop_ < 0 || static_cast<std::size_t>(stackTop_) >= stack_.size()) return;
+  stack_[static_cast<std::size_t>(stackTop_)] = static_cast<std::int32_t>(Index(carveX_, carveY_));
 }
 
 void MazeGrid::Move(Direction d) {
@@ -144,11 +141,11 @@ void MazeGrid::Move(Direction d) {
 }
 
 std::int32_t MazeGrid::Backtrack() {
-  if (stackX_.empty()) return stackTop_ = -1;
+  if (stack_.empty()) return stackTop_ = -1;
   --stackTop_;
-  const std::size_t entry = stackTop_ >= 0 ? static_cast<std::size_t>(stackTop_) : 0;
-  carveX_ = stackX_[entry];
-  carveY_ = stackY_[entry];
+  const std::int32_t entry = stackTop_ >= 0 ? stackTop_ : 0;
+  carveX_ = StackX(entry);
+  carveY_ = StackY(entry);
   return stackTop_;
 }
 

@@ -97,8 +97,13 @@ class MazeGrid {
   std::int16_t CarveX() const { return carveX_; }
   std::int16_t CarveY() const { return carveY_; }
   std::int32_t StackTop() const { return stackTop_; }
-  std::int16_t StackX(std::int32_t k) const { return stackX_[static_cast<std::size_t>(k)]; }
-  std::int16_t StackY(std::int32_t k) const { return stackY_[static_cast<std::size_t>(k)]; }
+  // The column and row of entry k of the carving stack.
+  std::int16_t StackX(std::int32_t k) const {
+    return static_cast<std::int16_t>(stack_[static_cast<std::size_t>(k)] / Stride());
+  }
+  std::int16_t StackY(std::int32_t k) const {
+    return static_cast<std::int16_t>(stack_[static_cast<std::size_t>(k)] % Stride());
+  }
 
  private:
   std::size_t Index(std::int32_t c, std::int32_t r) const {
@@ -110,8 +115,9 @@ class MazeGrid {
   std::int32_t rows_ = 0;
   std::vector<std::int32_t> cells_;
   std::vector<std::int32_t> trail_;  // 0, BacktrackMarker + d or AheadMarker + d
-  std::vector<std::int16_t> stackX_;  // the carving path, entry 0 the entrance
-  std::vector<std::int16_t> stackY_;
+  // The carving path, entry 0 the entrance: each cell as its flat index, which takes the
+  // room of a column and a row and spares the carving loop the arithmetic.
+  std::vector<std::int32_t> stack_;
   std::int16_t carveX_ = 0;  // the carving cursor
   std::int16_t carveY_ = 0;
   std::int32_t stackTop_ = 0;  // the cursor's entry in the stack; -1 when carving is done
