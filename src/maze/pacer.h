@@ -33,17 +33,18 @@ class Pacer {
     return !Interrupted();
   }
 
-  void RequestStop() { stop_ = true; }
-  bool StopRequested() const { return stop_; }
+  void RequestStop() { interrupts_ |= kStop; }
+  bool StopRequested() const { return (interrupts_ & kStop) != 0; }
   // Abandons the work under way for a new maze (after a change of the window's size).
-  void RequestRestart() { restart_ = true; }
+  void RequestRestart() { interrupts_ |= kRestart; }
   // Whether a restart was requested, clearing the request.
   bool TakeRestart() {
-    const bool restart = restart_;
-    restart_ = false;
+    const bool restart = (interrupts_ & kRestart) != 0;
+    interrupts_ &= static_cast<std::uint8_t>(~kRestart);
     return restart;
   }
-  bool Interrupted() const { return stop_ || restart_; }
+  // A stop or a restart is pending: one test for the loops after every yield.
+  bool Interrupted() const { return interrupts_ != 0; }
 
   // For a carving loop that counts its steps in a local: the steps left before the next
   // StepYield call, and the interval to start again from.
@@ -58,8 +59,9 @@ class Pacer {
   Yielder& yielder_;
   std::uint32_t stepInterval_;
   std::uint32_t stepsLeft_;
-  bool stop_ = false;
-  bool restart_ = false;
+  static constexpr std::uint8_t kStop = 1;
+  static constexpr std::uint8_t kRestart = 2;
+  std::uint8_t interrupts_ = 0;  // kStop and kRestart bits
 };
 
 }  // namespace halvick
