@@ -27,8 +27,10 @@ inline constexpr RegResult kRegFileNotFound = 2;   // no such key or value
 inline constexpr RegResult kRegAccessDenied = 5;   // the store refuses the change
 inline constexpr RegResult kRegInvalidHandle = 6;  // not an open key or root
 inline constexpr RegResult kRegNotEnoughMemory = 8;
-inline constexpr RegResult kRegWriteFault = 29;  // the store could not be written
-inline constexpr RegResult kRegReadFault = 30;   // the store could not be read
+// The store could not be written; for the registry file also when another process held its
+// lock for the whole bounded wait, or when the file would grow past its size limit.
+inline constexpr RegResult kRegWriteFault = 29;
+inline constexpr RegResult kRegReadFault = 30;  // the store could not be read
 inline constexpr RegResult kRegInvalidParameter = 87;
 inline constexpr RegResult kRegBadPathname = 161;
 inline constexpr RegResult kRegMoreData = 234;     // buffer too small; size reports the need
@@ -88,6 +90,36 @@ class RegistryApi {
 
   // Releases a handle from RegOpenKeyA or RegCreateKeyA. Closing a root does nothing.
   virtual RegResult RegCloseKey(RegKey key) = 0;
+
+  // Optional; the defaults do nothing (the Win32 registry needs no grouping). BeginChanges
+  // opens a group of changes that a store may keep together, under one lock, and write once;
+  // every call inside still gives its own result code. Groups nest.
+  virtual RegResult BeginChanges() { return kRegSuccess; }
+  // Closes the group BeginChanges opened. At the outermost end every change that succeeded
+  // in it is stored; kRegWriteFault (or kRegAccessDenied) when the store could not keep them.
+  virtual RegResult EndChanges() { return kRegSuccess; }
+};
+
+// A group of changes for as long as it lives (BeginChanges .. EndChanges). End closes it
+// early and gives EndChanges' result; the destructor closes it otherwise.
+class RegistryChangeGroup {
+ public:
+  explicit RegistryChangeGroup(RegistryApi& registry) : registry_(registry) {
+    registry_.BeginChanges();
+  }
+  RegistryChangeGroup(const RegistryChangeGroup&) = delete;
+  RegistryChangeGroup& operator=(const RegistryChangeGroup&) = delete;
+  ~RegistryChangeGroup() { End(); }
+
+  RegResult End() {
+    if (!open_) return kRegSuccess;
+    open_ = false;
+    return registry_.EndChanges();
+  }
+
+ private:
+  RegistryApi& registry_;
+  bool open_ = true;
 };
 
 }  // namespace halvick

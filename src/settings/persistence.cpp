@@ -66,6 +66,54 @@ void Write(cRegistry& key, std::string_view name, const std::string& text) {
   key.value(text);
 }
 
+// Deletes one value; throws RuntimeError 26001 when the registry refuses.
+void Delete(cRegistry& key, const std::string& name, Messages& messages) {
+  key.ValueKey(name);
+  if (key.DeleteValue()) return;
+  throw RuntimeError(kRegistryWriteError, messages.ProgramName() + ".cRegistry",
+                     "Failed to delete registry value Key: '" + std::to_string(key.ClassKey()) +
+                         "',Section: '" + key.SectionKey() + "',Key: '" + key.ValueKey() + "'");
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// The values a save must delete before it writes, so that what it writes loads back. The
+// registry keeps the spelling a value was created with and a value written again keeps its
+// place, while the load takes names in their exact case and pictures in enumeration order.
+// So a setting stored in another letter case is deleted and written anew, and so is every
+// picture entry from the first one that is missing, spelt otherwise or out of order.
+std::vector<std::string> NamesToRenew(const std::vector<RegistryValueEntry>& stored, int count) {
+  auto position = [&](std::string_view name, bool& exact) -> std::size_t {
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      if (SameLetters(stored[i].Name, name)) {
+        exact = stored[i].Name == name;
+        return i;
+      }
+    }
+    return stored.size();
+  };
+  std::vector<std::string> renew;
+  for (std::string_view name : {kRandomColors, kBackgroundColor, kWallColor, kAheadColor,
+                                kBacktrackColor, kMinHallWidth, kSolutionDelay, kMaxHallWidth}) {
+    bool exact = false;
+    if (position(name, exact) < stored.size() && !exact) renew.emplace_back(name);
+  }
+  bool inOrder = true;
+  std::size_t previous = 0;
+  for (int i = 0; i < count; ++i) {
+    bool exact = false;
+    const std::size_t at = position(ImageName(i), exact);
+    inOrder = inOrder && at < stored.size() && exact && (i == 0 || at > previous);
+    previous = at;
+    if (!inOrder && at < stored.size()) renew.push_back(ImageName(i));
+  }
+  return renew;
+}
+
 }  // namespace
 
 void LoadSettings(Settings& settings, RegistryApi& registry, Messages& messages) {
@@ -84,9 +132,17 @@ void LoadSettings(Settings& settings, RegistryApi& registry, Messages& messages)
 }
 
 bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& messages) {
+  // One group: a store that supports it writes the whole save at once.
+  RegistryChangeGroup group(registry);
   cRegistry key = SettingsKey(registry, messages);
   if (!key.KeyExists()) key.CreateKey();
+  const int count = std::clamp<int>(settings.ImageCount, 0, Settings::kMaxImages);
   try {
+    std::vector<RegistryValueEntry> stored;
+    std::int16_t storedCount = 0;
+    key.EnumerateValues(stored, storedCount);
+    for (const std::string& name : NamesToRenew(stored, count)) Delete(key, name, messages);
+
     Write(key, kRandomColors, BoolText(settings.RandomColors));
     Write(key, kBackgroundColor, NumberText(std::int64_t{settings.BackgroundColor}));
     Write(key, kWallColor, NumberText(std::int64_t{settings.WallColor}));
@@ -96,20 +152,19 @@ bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& mes
     Write(key, kSolutionDelay, NumberText(settings.SolutionDelay));
     Write(key, kMaxHallWidth, NumberText(std::int64_t{settings.MaxHallWidth}));
 
-    const int count = std::clamp<int>(settings.ImageCount, 0, Settings::kMaxImages);
     for (int i = 0; i < count; ++i) {
       Write(key, ImageName(i), settings.ImageFiles[static_cast<std::size_t>(i)]);
     }
-    for (int i = count; i < kImageNamesCleared; ++i) {
-      key.ValueKey(ImageName(i));
-      if (!key.DeleteValue()) {
-        throw RuntimeError(kRegistryWriteError, messages.ProgramName() + ".cRegistry",
-                           "Failed to delete registry value Key: '" +
-                               std::to_string(key.ClassKey()) + "',Section: '" + key.SectionKey() +
-                               "',Key: '" + key.ValueKey() + "'");
-      }
+    for (int i = count; i < kImageNamesCleared; ++i) Delete(key, ImageName(i), messages);
+    if (group.End() != kRegSuccess) {
+      throw RuntimeError(kRegistryWriteError, messages.ProgramName() + ".cRegistry",
+                         "Failed to save registry values Key: '" + std::to_string(key.ClassKey()) +
+                             "',Section: '" + key.SectionKey() + "'");
     }
   } catch (const std::exception&) {
+    // What was applied before the failure is stored, and the lock let go, before the box
+    // waits for the user.
+    group.End();
     messages.ShowMessage(CurrentFault().Description, std::string(kAppTitle));
     return false;
   }

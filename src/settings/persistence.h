@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry_api.h"
 #include "platform/messages.h"
+#include "platform/registry_api.h"
 #include "settings/settings.h"
 
 namespace halvick {
@@ -19,8 +19,11 @@ inline constexpr std::string_view kSettingsKey = "Software\\Halvick\\MazeScreenS
 void LoadSettings(Settings& settings, RegistryApi& registry, Messages& messages);
 
 // Writes every setting, then the picture paths Image0 .. Image<n - 1> (n = ImageCount, at most
-// Settings::kMaxImages), then deletes Image<n> .. Image101. Stops at the first error: what was
-// written before stays written, and the error's description is shown in a message box.
+// Settings::kMaxImages), then deletes Image<n> .. Image101, all in one group of changes. A
+// name the key holds in another letter case, and the picture entries from the first one that
+// would not load back in its place, are deleted first, so that the load finds what was saved.
+// Stops at the first error: what was written before stays written, and the error's
+// description is shown in a message box (also when the group's end cannot store the save).
 // True when everything was written.
 bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& messages);
 

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,13 +130,18 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
   struct Case {
     const char* what;
     std::string bytes;
+    std::string fault;  // what the messages say was wrong
   };
   const std::vector<Case> cases = {
-      {"garbage", std::string("\x7f"
-                              "ELF\x02\x01\x01\0\0\0 not a registry file",
-                              30)},
-      {"cut in the middle of a line", kValidText.substr(0, kValidText.find("6316128") + 3)},
-      {"a line of 100 kB", kValidText + "\"Image0\"=\"" + std::string(100000, 'p') + "\"\n"},
+      {"garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0 not a registry file",
+                   30),
+       "could not be read (line "},
+      {"cut in the middle of a line", kValidText.substr(0, kValidText.find("6316128") + 3),
+       "could not be read (line "},
+      {"over 16 MiB", kValidText + ";" + std::string(regfile::kMaxFileBytes, 'c') + "\n",
+       "could not be read (it is too large: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,7 +167,7 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
     // The reads report the file once and leave it; the change reports where it went.
     EXPECT_EQ(CountLines(readMessage), 1) << readMessage;
     EXPECT_NE(readMessage.find(path.string()), std::string::npos) << readMessage;
-    EXPECT_NE(readMessage.find("could not be read (line "), std::string::npos) << readMessage;
+    EXPECT_NE(readMessage.find(c.fault), std::string::npos) << readMessage;
     EXPECT_NE(readMessage.find("default settings are used"), std::string::npos) << readMessage;
 
     std::vector<std::string> entries = FolderEntries(path.parent_path());
@@ -183,8 +187,7 @@ TEST_F(FileOnDiskTest, UnparseableFilesAreKeptAsideByAChange) {
 
     // The fresh file holds only what was written since, and reads without a message.
     EXPECT_EQ(ReadFileBytes(path),
-              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\n"
-              "[HKEY_CURRENT_USER\\Software\\Halvick]\n\n"
+              "REGEDIT4\n\n"
               "[HKEY_CURRENT_USER\\Software\\Halvick\\MazeScreenSaver]\n\"WallColor\"=\"1\"\n\n");
     testing::internal::CaptureStderr();
     RegistryFile later(path);
@@ -424,23 +427,16 @@ TEST_F(FileOnDiskTest, AnUnparseableFileThatCannotBeMovedIsLeftAsItIs) {
   EXPECT_NE(message.find("cannot be set aside"), std::string::npos) << message;
 }
 
-// Whether process pid waits for a flock on the file of inode, per /proc/locks (polled for up
-// to ten seconds, since the waiter gets there on its own schedule).
-bool WaitsForLock(pid_t pid, ino_t inode) {
+// Whether process pid holds the file of inode open, per /proc/<pid>/fd (polled for up to ten
+// seconds, since the process gets there on its own schedule). A writer keeps the lock file
+// open while it waits for the lock.
+bool HoldsOpen(pid_t pid, ino_t inode) {
+  std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
   for (int poll = 0; poll < 1000; ++poll) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-      std::istringstream fields(line);
-      std::vector<std::string> words;
-      for (std::string word; fields >> word;) words.push_back(word);
-      // "7: -> FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF"
-      if (words.size() < 7 || words[1] != "->") continue;
-      std::string where = words[6];
-      if (words[5] == std::to_string(pid) &&
-          where.substr(where.rfind(':') + 1) == std::to_string(inode)) {
-        return true;
-      }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      struct stat st {};
+      if (::stat(entry.path().c_str(), &st) == 0 && st.st_ino == inode) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -454,9 +450,10 @@ ino_t InodeOf(int fd) {
 }
 
 // A writer that waited on a lock file that was then removed and made anew must not go ahead
-// on the old one while someone holds the new one.
+// on the old one while someone holds the new one: it waits on the new one and, when that stays
+// taken for the whole wait, gives up with kRegWriteFault instead of writing.
 TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
-  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see waiting locks";
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc to see open files";
   std::filesystem::path lock = file().string() + ".lock";
   {
     RegistryFile setup(file());
@@ -475,9 +472,8 @@ TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
     // Read first, so that the change below goes straight to the exclusive lock.
     if (GetValue(registry, kHkeyCurrentUser, "First", type, data) != kRegSuccess) ::_exit(1);
     if (::write(fromChild[1], "r", 1) != 1 || ::read(toChild[0], &byte, 1) != 1) ::_exit(2);
-    ::_exit(SetValue(registry, kHkeyCurrentUser, "Second", kRegSz, SzBytes("2")) == kRegSuccess
-                ? 0
-                : 3);
+    RegResult result = SetValue(registry, kHkeyCurrentUser, "Second", kRegSz, SzBytes("2"));
+    ::_exit(result == kRegWriteFault ? 0 : 3);
   }
   ASSERT_GT(child, 0);
   char byte = 0;
@@ -486,23 +482,45 @@ TEST_F(FileOnDiskTest, AWriterRetakesALockFileReplacedWhileItWaited) {
   ASSERT_GE(oldLock, 0);
   ASSERT_EQ(::flock(oldLock, LOCK_EX), 0);
   ASSERT_EQ(::write(toChild[1], "w", 1), 1);
-  EXPECT_TRUE(WaitsForLock(child, InodeOf(oldLock)));
+  EXPECT_TRUE(HoldsOpen(child, InodeOf(oldLock)));
 
-  // The lock file is removed and made anew, and this process holds the new one.
+  // The lock file is removed and made anew, and this process holds the new one until the
+  // writer has given up.
   ASSERT_EQ(::unlink(lock.c_str()), 0);
   int newLock = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(newLock, 0);
   ASSERT_EQ(::flock(newLock, LOCK_EX), 0);
   ::close(oldLock);
-  EXPECT_TRUE(WaitsForLock(child, InodeOf(newLock)));
-  EXPECT_EQ(ReadFileBytes(file()).find("Second"), std::string::npos);
-
-  ::close(newLock);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFileBytes(file()).find("Second"), std::string::npos);
+
+  // Once the new lock is free, the change goes through.
+  ::close(newLock);
+  RegistryFile later(file());
+  EXPECT_EQ(SetValue(later, kHkeyCurrentUser, "Second", kRegSz, SzBytes("2")), kRegSuccess);
   EXPECT_NE(ReadFileBytes(file()).find("\"Second\"=\"2\""), std::string::npos);
   for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+}
+
+// A change whose text would pass the size limit, which the next read would refuse, is not
+// written: the file and what reads see stay as they were.
+TEST_F(FileOnDiskTest, AChangeThatWouldPassTheSizeLimitIsNotWritten) {
+  RegistryFile registry(file());
+  ASSERT_EQ(SetValue(registry, kHkeyCurrentUser, "Small", kRegSz, SzBytes("s")), kRegSuccess);
+  const std::string before = ReadFileBytes(file());
+  // Three characters of text for every byte of binary data.
+  std::vector<std::uint8_t> big(regfile::kMaxFileBytes / 3 + 1, 0xab);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SetValue(registry, kHkeyCurrentUser, "Big", kRegBinary, big), kRegWriteFault);
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("MiB; this change is not saved"), std::string::npos) << message;
+  EXPECT_EQ(ReadFileBytes(file()), before);
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  EXPECT_EQ(GetValue(registry, kHkeyCurrentUser, "Big", type, data), kRegFileNotFound);
+  EXPECT_EQ(GetValue(registry, kHkeyCurrentUser, "Small", type, data), kRegSuccess);
 }
 
 // Without any home folder there is no file: defaults, no changes, one message.

@@ -39,21 +39,23 @@ TEST(RegfileParser, ReadsWhatRegeditWritesWithItsTolerances) {
   ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
   // The parents of the section exist as keys of their own, before it.
   ASSERT_EQ(parsed.Parsed.Keys().size(), 4u);
-  const Key* key = SaverKey(parsed.Parsed);
+  const Hive& hive = parsed.Parsed;
+  const Key* key = SaverKey(hive);
   ASSERT_NE(key, nullptr);
   std::vector<std::string> names;
-  for (const auto& value : key->Values) names.push_back(value.Name);
+  for (const auto& value : hive.Values(*key)) names.push_back(value.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"WallColor", "", "Dword", "Short", "Blob", "Multi",
                                              "Empty", "Esc"}));
-  EXPECT_EQ(key->FindValue("wallcolor")->Data,
+  EXPECT_EQ(hive.FindValue(*key, "wallcolor")->Data,
             std::vector<std::uint8_t>({'6', '3', '1', '6', '1', '2', '8', 0}));
-  EXPECT_EQ(key->FindValue("Dword")->Data, std::vector<std::uint8_t>({10, 0, 0, 0}));
-  EXPECT_EQ(key->FindValue("Short")->Data, std::vector<std::uint8_t>({0x1f, 0, 0, 0}));
-  EXPECT_EQ(key->FindValue("Blob")->Type, 3u);
-  EXPECT_EQ(key->FindValue("Blob")->Data, std::vector<std::uint8_t>({0, 1, 2, 3}));
-  EXPECT_EQ(key->FindValue("Multi")->Type, 7u);
-  EXPECT_TRUE(key->FindValue("Empty")->Data.empty());
-  EXPECT_EQ(key->FindValue("Esc")->Data, std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
+  EXPECT_EQ(hive.FindValue(*key, "Dword")->Data, std::vector<std::uint8_t>({10, 0, 0, 0}));
+  EXPECT_EQ(hive.FindValue(*key, "Short")->Data, std::vector<std::uint8_t>({0x1f, 0, 0, 0}));
+  EXPECT_EQ(hive.FindValue(*key, "Blob")->Type, 3u);
+  EXPECT_EQ(hive.FindValue(*key, "Blob")->Data, std::vector<std::uint8_t>({0, 1, 2, 3}));
+  EXPECT_EQ(hive.FindValue(*key, "Multi")->Type, 7u);
+  EXPECT_TRUE(hive.FindValue(*key, "Empty")->Data.empty());
+  EXPECT_EQ(hive.FindValue(*key, "Esc")->Data,
+            std::vector<std::uint8_t>({'a', '\\', 'b', '"', 'c', 0}));
 }
 
 // Hand-edited files: a byte order mark, and a last line without its line end when its form
@@ -77,6 +79,7 @@ TEST(RegfileParser, ReadsALastLineWithoutLineEndWhenItsFormIsComplete) {
       {"header only", "REGEDIT4", 0},
       {"byte order mark", "\xEF\xBB\xBF" + crlf, 1},
       {"byte order mark, no final line end", "\xEF\xBB\xBF" + lf + "\"V\"=\"x\"", 2},
+      {"a text line of 4 MiB", lf + "\"V\"=\"" + std::string(4 << 20, 't') + "\"\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,15 +91,16 @@ TEST(RegfileParser, ReadsALastLineWithoutLineEndWhenItsFormIsComplete) {
       continue;
     }
     ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->Values.size(), c.values);
+    const std::vector<regfile::Value>& values = parsed.Parsed.Values(*key);
+    EXPECT_EQ(values.size(), c.values);
     if (c.values == 2) {
-      EXPECT_EQ(key->Values[1].Type, 1u);
-      EXPECT_EQ(key->Values[1].Data.back(), 0);
+      EXPECT_EQ(values[1].Type, 1u);
+      EXPECT_EQ(values[1].Data.back(), 0);
     }
   }
   ParseResult parsed = ParseRegistryText(lf + "\"V\"=\"a \\\"b\\\"\"");
   ASSERT_TRUE(parsed.Ok);
-  EXPECT_EQ(parsed.Parsed.Find({"A"})->FindValue("V")->Data,
+  EXPECT_EQ(parsed.Parsed.FindValue(*parsed.Parsed.Find({"A"}), "V")->Data,
             std::vector<std::uint8_t>({'a', ' ', '"', 'b', '"', 0}));
 }
 
@@ -145,7 +149,7 @@ TEST(RegfileParser, RefusesBrokenStructure) {
       {"indented value", header + "  \"V\"=\"x\"\n", 4},
       {"stray carriage return", header + "\"V\"=\"a\rb\"\n", 4},
       {"NUL byte", header + std::string("\"V\"=\"a\0b\"\n", 10), 4},
-      {"line of 100 kB", header + "\"V\"=\"" + std::string(100000, 'x') + "\"\n", 4},
+      {"a text over 16 MiB", header + ";" + std::string(regfile::kMaxFileBytes, 'c') + "\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,13 +166,13 @@ TEST(RegfileParser, WriterWrapsHexAndRoundTripsAwkwardData) {
   Key& key = hive.Ensure({"Software", "Halvick", "MazeScreenSaver"});
   std::vector<std::uint8_t> blob(300);
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i);
-  key.SetValue("Blob", 3, blob);
-  key.SetValue(std::string(100, 'N'), 0x20, blob);  // name longer than a hex line
-  key.SetValue("Long text", 1, std::vector<std::uint8_t>(70000, 'x'));
+  hive.SetValue(key, "Blob", 3, blob);
+  hive.SetValue(key, std::string(100, 'N'), 0x20, blob);  // name longer than a hex line
+  hive.SetValue(key, "Long text", 1, std::vector<std::uint8_t>(70000, 'x'));
   std::vector<std::uint8_t> longSz(70000, 'y');
   longSz.push_back(0);
-  key.SetValue("Long string", 1, longSz);
-  key.SetValue("Quote \" and \\", 1, {'\\', '"', 0});
+  hive.SetValue(key, "Long string", 1, longSz);
+  hive.SetValue(key, "Quote \" and \\", 1, {'\\', '"', 0});
   hive.Ensure({"Empty"});
 
   std::string text = WriteRegistryText(hive);
@@ -181,12 +185,45 @@ TEST(RegfileParser, WriterWrapsHexAndRoundTripsAwkwardData) {
         EXPECT_LE(line.size(), 80u) << line;
       }
     }
-    EXPECT_LE(line.size(), regfile::kMaxLineBytes);
     start = end + 1;
   }
   ParseResult parsed = ParseRegistryText(text);
   ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
   EXPECT_TRUE(parsed.Parsed == hive);
+  EXPECT_EQ(WriteRegistryText(parsed.Parsed), text);
+}
+
+// The writer names a section only where the parse needs one: an empty key is made by its
+// child's section when that comes next, so a deep path is written once, not once per level.
+TEST(RegfileParser, WriterNamesOnlyTheSectionsAParseNeeds) {
+  Hive hive;
+  hive.SetValue(hive.Ensure({"Software", "Halvick", "Maze"}), "V", 1, {'1', 0});
+  hive.Ensure({"Software", "Other"});
+  hive.Ensure({"Empty"});
+  hive.Ensure({"Later"});
+  hive.Ensure({"Empty", "Child"});
+  hive.SetValue(hive.Ensure({"Software"}), "W", 1, {'2', 0});
+  std::vector<std::string> deep;
+  std::string deepSection = "[HKEY_CURRENT_USER";
+  for (std::size_t i = 0; i < regfile::kMaxKeyDepth; ++i) {
+    deep.push_back("L" + std::to_string(i));
+    deepSection += "\\" + deep.back();
+  }
+  hive.Ensure(deep);
+
+  const std::string text = WriteRegistryText(hive);
+  EXPECT_EQ(text,
+            "REGEDIT4\n\n"
+            "[HKEY_CURRENT_USER\\Software]\n\"W\"=\"2\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Halvick\\Maze]\n\"V\"=\"1\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Other]\n\n"
+            "[HKEY_CURRENT_USER\\Empty]\n\n"
+            "[HKEY_CURRENT_USER\\Later]\n\n"
+            "[HKEY_CURRENT_USER\\Empty\\Child]\n\n" +
+                deepSection + "]\n\n");
+  ParseResult parsed = ParseRegistryText(text);
+  ASSERT_TRUE(parsed.Ok) << parsed.Line << ": " << parsed.Error;
+  EXPECT_TRUE(parsed.Parsed == hive);  // every key, in the same order
   EXPECT_EQ(WriteRegistryText(parsed.Parsed), text);
 }
 

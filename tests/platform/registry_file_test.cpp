@@ -174,6 +174,32 @@ TEST_F(RegistryFileTest, KeysAndEmptyKeysSurviveAReloadInCreationOrder) {
   EXPECT_EQ(ValueNames(reloaded, deep), std::vector<std::string>{});
   EXPECT_EQ(reloaded.RegOpenKeyA(b, "Missing", &deep), kRegFileNotFound);
   EXPECT_EQ(deep, 0u);
+
+  // Enumeration continues from its last answer; asked in any order, it answers the same.
+  struct Ask {
+    RegKey parent;
+    std::uint32_t index;
+    const char* name;  // null: kRegNoMoreItems
+  };
+  const Ask asks[] = {{b, 1, "Another"},
+                      {b, 0, "Inner"},
+                      {kHkeyCurrentUser, 1, "A"},
+                      {b, 1, "Another"},
+                      {b, 2, nullptr},
+                      {kHkeyCurrentUser, 0, "B"},
+                      {kHkeyCurrentUser, 2, nullptr},
+                      {b, 0, "Inner"}};
+  for (const Ask& ask : asks) {
+    SCOPED_TRACE(std::to_string(ask.parent) + " #" + std::to_string(ask.index));
+    char name[16] = {};
+    RegResult result = reloaded.RegEnumKeyA(ask.parent, ask.index, name, sizeof name);
+    if (ask.name == nullptr) {
+      EXPECT_EQ(result, kRegNoMoreItems);
+    } else {
+      EXPECT_EQ(result, kRegSuccess);
+      EXPECT_STREQ(name, ask.name);
+    }
+  }
 }
 
 TEST_F(RegistryFileTest, QuerySizesFollowTheSystemRules) {
@@ -248,9 +274,8 @@ TEST_F(RegistryFileTest, EnumerationSizesFollowTheSystemRules) {
   char name[16];
   std::uint32_t nameSize = sizeof name;
   std::uint32_t dataSize = 0;
-  EXPECT_EQ(
-      registry_.RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, &dataSize),
-      kRegSuccess);
+  EXPECT_EQ(registry_.RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, &dataSize),
+            kRegSuccess);
   EXPECT_EQ(dataSize, 11u);
   nameSize = sizeof name;
   EXPECT_EQ(registry_.RegEnumValueA(key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
@@ -327,9 +352,8 @@ TEST_F(RegistryFileTest, OtherRootsAreEmptyAndRefuseChanges) {
               kRegFileNotFound);
     char name[8];
     std::uint32_t nameSize = sizeof name;
-    EXPECT_EQ(
-        registry_.RegEnumValueA(root, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
-        kRegNoMoreItems);
+    EXPECT_EQ(registry_.RegEnumValueA(root, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
+              kRegNoMoreItems);
     EXPECT_EQ(registry_.RegEnumKeyA(root, 0, name, sizeof name), kRegNoMoreItems);
     EXPECT_EQ(registry_.RegDeleteValueA(root, "V"), kRegFileNotFound);
   }
@@ -390,10 +414,6 @@ TEST_F(RegistryFileTest, ASimpleSaveReadsLikeARegistryExport) {
   EXPECT_EQ(ReadFileBytes(file()),
             "REGEDIT4\n"
             "\n"
-            "[HKEY_CURRENT_USER\\Software]\n"
-            "\n"
-            "[HKEY_CURRENT_USER\\Software\\Halvick]\n"
-            "\n"
             "[HKEY_CURRENT_USER\\Software\\Halvick\\MazeScreenSaver]\n"
             "\"RandomColors\"=\"True\"\n"
             "\"Image0\"=\"C:\\\\My \\\"Pictures\\\"\\\\a.bmp\"\n"
@@ -401,8 +421,6 @@ TEST_F(RegistryFileTest, ASimpleSaveReadsLikeARegistryExport) {
             "\"Count\"=dword:0000000a\n"
             "\"Blob\"=hex:00,01,ab\n"
             "\"Path\"=hex(2):25,41,25,00\n"
-            "\n"
-            "[HKEY_CURRENT_USER\\Control Panel]\n"
             "\n"
             "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
             "\n");

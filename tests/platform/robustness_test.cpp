@@ -117,9 +117,9 @@ TEST_F(RobustnessTest, WritersKilledAtRandomMomentsLeaveAWholeSave) {
     ASSERT_TRUE(parsed.Ok) << "line " << parsed.Line << ": " << parsed.Error;
     const regfile::Key* key = parsed.Parsed.Find(kKeyPath);
     ASSERT_NE(key, nullptr);
-    const regfile::Value* a = key->FindValue("A");
-    const regfile::Value* blob = key->FindValue("Blob");
-    const regfile::Value* b = key->FindValue("B");
+    const regfile::Value* a = parsed.Parsed.FindValue(*key, "A");
+    const regfile::Value* blob = parsed.Parsed.FindValue(*key, "Blob");
+    const regfile::Value* b = parsed.Parsed.FindValue(*key, "B");
     ASSERT_TRUE(a != nullptr && blob != nullptr && b != nullptr);
     std::uint32_t ga = AsDword(a->Data);
     std::uint32_t gb = AsDword(b->Data);
@@ -204,8 +204,8 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
       while (true) {
         char name[64];
         std::uint32_t nameSize = sizeof name;
-        RegResult r = registry.RegEnumValueA(key, count, name, &nameSize, nullptr, nullptr,
-                                             nullptr, nullptr);
+        RegResult r =
+            registry.RegEnumValueA(key, count, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
         if (r == kRegNoMoreItems) break;
         if (r != kRegSuccess) ::_exit(5);
         done = done || std::string(name) == "Done";
@@ -248,16 +248,16 @@ TEST_F(RobustnessTest, ConcurrentWritersAndAReaderLoseNothing) {
   ASSERT_TRUE(parsed.Ok) << "line " << parsed.Line << ": " << parsed.Error;
   const regfile::Key* saved = parsed.Parsed.Find(kKeyPath);
   ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved->Values.size(), std::size_t{kWriters * kRounds + 2});
+  EXPECT_EQ(parsed.Parsed.Values(*saved).size(), std::size_t{kWriters * kRounds + 2});
   for (int id = 0; id < kWriters; ++id) {
     for (int i = 0; i < kRounds; ++i) {
       std::string name = "P" + std::to_string(id) + "-" + std::to_string(i);
-      const regfile::Value* value = saved->FindValue(name);
+      const regfile::Value* value = parsed.Parsed.FindValue(*saved, name);
       ASSERT_NE(value, nullptr) << name;
       EXPECT_EQ(value->Data, Dword(std::uint32_t(i))) << name;
     }
   }
-  const regfile::Value* shared = saved->FindValue("Shared");
+  const regfile::Value* shared = parsed.Parsed.FindValue(*saved, "Shared");
   ASSERT_NE(shared, nullptr);
   std::string last(shared->Data.begin(), shared->Data.end());
   const std::string ending = "-" + std::to_string(kRounds - 1) + std::string(1, '\0');

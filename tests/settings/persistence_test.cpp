@@ -1,6 +1,9 @@
 #include "settings/persistence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -21,6 +24,20 @@ const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
 const std::string kTitle = "Halvick Maze Screen Saver";
 
 std::string Sz(const std::string& text) { return text + '\0'; }
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether another open of the registry file's lock could take it now.
+bool LockIsFree(const std::filesystem::path& file) {
+  int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
 
 void ExpectSameSettings(const Settings& got, const Settings& want) {
   EXPECT_EQ(got.RandomColors, want.RandomColors);
@@ -43,6 +60,7 @@ class Persistence : public ::testing::Test, public ProgramFixture {
     for (const auto& [name, text] : values) StoreText(file, kHkeyCurrentUser, kKey, name, text);
   }
   std::vector<RawValue> Stored() { return ReadValues(file, kHkeyCurrentUser, kKey); }
+  std::filesystem::path Path() const { return folder.Path() / "halvick-maze" / "user.reg"; }
 };
 
 TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndResetsTheRunState) {
@@ -320,6 +338,146 @@ TEST_F(Persistence, AStaleEntryThatCannotBeDeletedFailsTheSave) {
             (std::vector<MessageBox>{{"Failed to delete registry value Key: '-2147483647',Section: "
                                       "'Software\\Halvick\\MazeScreenSaver',Key: 'Image2'",
                                       kTitle}}));
+}
+
+// The whole save is one rewrite at its end: while its calls run, the file holds what it held
+// before.
+TEST_F(Persistence, ASaveIsWrittenInOneRewriteAtItsEnd) {
+  StoreAll({{"Image0", "old.bmp"}, {"Image7", "stale.bmp"}});
+  const std::string before = FileBytes(Path());
+  int callsSeeingAChange = 0;
+  auto check = [&](const char*) -> std::optional<RegResult> {
+    if (FileBytes(Path()) != before) ++callsSeeingAChange;
+    return std::nullopt;
+  };
+  registry.OnSet = check;
+  registry.OnDelete = check;
+  Settings s;
+  AddImageFile(s, "new.bmp");
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
+  EXPECT_EQ(callsSeeingAChange, 0);
+  EXPECT_EQ(registry.OpenGroups, 0);
+  EXPECT_TRUE(LockIsFree(Path()));
+  EXPECT_EQ(Stored().front(), (RawValue{"Image0", kRegSz, Sz("new.bmp")}));
+  EXPECT_EQ(Stored().size(), 9u);
+}
+
+// When the end of the save cannot store it (here the lock file was replaced while the save
+// held it, so another writer may be at work), the save fails with a message and the file
+// keeps what it held.
+TEST_F(Persistence, ASaveWhoseEndCannotBeStoredFailsAndLeavesTheFile) {
+  StoreAll({{"WallColor", "1"}});
+  const std::string before = FileBytes(Path());
+  registry.OnSet = [&](const char* name) -> std::optional<RegResult> {
+    if (std::string(name) == "MaxHallWidth") {
+      const std::string lock = Path().string() + ".lock";
+      ::unlink(lock.c_str());
+      std::ofstream{lock};
+    }
+    return std::nullopt;
+  };
+  EXPECT_FALSE(SaveSettings(Settings{}, registry, messages));
+  EXPECT_EQ(messages.Shown,
+            (std::vector<MessageBox>{{"Failed to save registry values Key: '-2147483647',Section: "
+                                      "'Software\\Halvick\\MazeScreenSaver'",
+                                      kTitle}}));
+  EXPECT_EQ(FileBytes(Path()), before);
+  EXPECT_EQ(registry.OpenHandles, 0);
+}
+
+// The box about a failed save waits for the user with the lock already let go, and what was
+// written before the failure is stored.
+TEST_F(Persistence, TheBoxOfAFailedSaveWaitsWithoutTheLock) {
+  struct LockWatchingMessages : RecordingMessages {
+    std::filesystem::path File;
+    bool LockFreeWhenShown = false;
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+      LockFreeWhenShown = LockIsFree(File);
+      RecordingMessages::ShowMessage(text, caption);
+    }
+  } watching;
+  watching.File = Path();
+  registry.OnSet = [](const char* name) -> std::optional<RegResult> {
+    if (std::string(name) == "WallColor") return kRegWriteFault;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(SaveSettings(Settings{}, registry, watching));
+  EXPECT_EQ(watching.Shown.size(), 1u);
+  EXPECT_TRUE(watching.LockFreeWhenShown);
+  EXPECT_EQ(Stored(), (std::vector<RawValue>{{"RandomColors", kRegSz, Sz("True")},
+                                             {"BackgroundColor", kRegSz, Sz("4194304")}}));
+}
+
+// A lock that another program holds and does not let go (a stopped writer) costs one bounded
+// wait: the load goes on with the defaults and the save fails with the usual box.
+TEST_F(Persistence, ALockHeldByAnotherProgramGivesDefaultsAndAFailedSave) {
+  StoreAll({{"WallColor", "1"}});
+  regfile::RegistryFile other(Path());
+  int held = ::open((Path().string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  Settings loaded;
+  LoadSettings(loaded, other, messages);
+  ExpectSameSettings(loaded, Settings{});
+  EXPECT_FALSE(SaveSettings(Settings{}, other, messages));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("locked by another program"), std::string::npos) << said;
+  EXPECT_EQ(messages.Shown,
+            (std::vector<MessageBox>{
+                {"Failed to set registry value Key: '-2147483647',Section: "
+                 "'Software\\Halvick\\MazeScreenSaver',Key: 'RandomColors' to value: 'True'",
+                 kTitle}}));
+  ::close(held);
+  LoadSettings(loaded, other, messages);
+  EXPECT_EQ(loaded.WallColor, 1);
+}
+
+// The registry keeps the spelling a value was created with and the place of a value written
+// again, while the load takes exact names and pictures in enumeration order: a save must still
+// load back as it was saved.
+TEST_F(Persistence, ASaveLoadsBackWhateverSpellingAndOrderTheKeyHeld) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::vector<std::string> firstNamesAfter;  // the enumeration's start after the save
+  };
+  const Case cases[] = {
+      {"settings in another case",
+       {{"wallcolor", "1"}, {"RANDOMCOLORS", "False"}, {"solutiondelay", "9"}},
+       {"RandomColors", "BackgroundColor", "WallColor"}},
+      {"a picture in another case",
+       {{"Image0", "x"}, {"image1", "y"}, {"Image2", "z"}},
+       {"Image0", "RandomColors"}},
+      {"pictures out of order", {{"Image1", "y"}, {"Image0", "x"}}, {"Image0", "RandomColors"}},
+      {"a picture missing between two",
+       {{"Image0", "x"}, {"Image2", "z"}},
+       {"Image0", "RandomColors"}},
+      {"in order, with settings between: every value keeps its place",
+       {{"Image0", "x"}, {"WallColor", "3"}, {"Image1", "y"}, {"Image2", "z"}},
+       {"Image0", "WallColor", "Image1", "Image2", "RandomColors"}},
+  };
+  Settings saved;
+  saved.WallColor = 5;
+  saved.RandomColors = false;
+  saved.SolutionDelay = 12;
+  for (const char* path : {"a.bmp", "b.bmp", "c.bmp"}) AddImageFile(saved, path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder fresh;
+    regfile::RegistryFile store(fresh.Path() / "registry.reg");
+    for (const auto& [name, text] : c.stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
+    ASSERT_TRUE(SaveSettings(saved, store, messages));
+    Settings loaded;
+    LoadSettings(loaded, store, messages);
+    ExpectSameSettings(loaded, saved);
+    const std::vector<RawValue> values = ReadValues(store, kHkeyCurrentUser, kKey);
+    EXPECT_EQ(values.size(), 11u);
+    for (std::size_t i = 0; i < c.firstNamesAfter.size() && i < values.size(); ++i) {
+      EXPECT_EQ(values[i].Name, c.firstNamesAfter[i]) << i;
+    }
+  }
+  EXPECT_TRUE(messages.Shown.empty());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers for the tests that run against the real registry file in a fresh temporary folder:
-// a registry wrapper that counts calls and open handles and can be told to fail one kind of
-// call, and a raw reader of a key's values.
+// a registry wrapper that counts calls, open handles and open groups and can be told to fail one
+// kind of call, and a raw reader of a key's values.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host_binding.h"
 #include "platform/regfile/registry_file.h"
 #include "platform/registry_api.h"
-#include "host_binding.h"
 #include "temp_folder.h"
 
 namespace halvick::test {
@@ -73,8 +73,17 @@ class CountingRegistry : public RegistryApi {
     if (!IsRoot(key)) --OpenHandles;
     return inner_.RegCloseKey(key);
   }
+  RegResult BeginChanges() override {
+    ++OpenGroups;
+    return inner_.BeginChanges();
+  }
+  RegResult EndChanges() override {
+    --OpenGroups;
+    return inner_.EndChanges();
+  }
 
-  int Calls = 0;
+  int Calls = 0;        // registry functions called (groups not counted)
+  int OpenGroups = 0;   // BeginChanges not yet ended
   int OpenHandles = 0;  // handles opened or created and not yet closed (roots not counted)
   std::function<std::optional<RegResult>(const char* valueName)> OnSet;
   std::function<std::optional<RegResult>(const char* valueName)> OnDelete;

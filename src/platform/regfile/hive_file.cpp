@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -43,11 +45,13 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool ReadAll(int fd, std::string& out) {
+// Reads to the end, or to one byte past limit; expected is the size to make room for.
+bool ReadAll(int fd, std::string& out, std::size_t expected, std::size_t limit) {
   out.clear();
+  out.reserve(std::min(expected, limit) + 1);
   char buffer[16384];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (out.size() <= limit) {
+    ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - out.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -55,6 +59,12 @@ bool ReadAll(int fd, std::string& out) {
     if (got == 0) return true;
     out.append(buffer, static_cast<std::size_t>(got));
   }
+  return true;
+}
+
+std::string TooLarge(std::size_t bytes) {
+  return "it is too large: " + std::to_string(bytes) + " bytes, more than " +
+         std::to_string(kMaxFileBytes >> 20) + " MiB";
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -67,6 +77,31 @@ bool WriteAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(put));
   }
   return true;
+}
+
+// Takes the flock, polling without blocking until deadline; false (errno set) when it cannot,
+// with busy set when the lock stayed taken by someone else until then. The tries are a
+// millisecond apart, so that a writer that saves again and again leaves a gap that a waiting
+// one finds.
+bool FlockBy(int fd, int operation, std::chrono::steady_clock::time_point deadline, bool& busy) {
+  busy = false;
+  constexpr std::chrono::milliseconds kPause(1);
+  while (true) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      busy = true;
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+    auto wait = std::min<std::chrono::nanoseconds>(kPause, rest);
+    timespec sleep{static_cast<time_t>(wait.count() / 1000000000),
+                   static_cast<long>(wait.count() % 1000000000)};
+    ::nanosleep(&sleep, nullptr);
+  }
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
@@ -115,6 +150,13 @@ constexpr const char* kNotMovable =
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
+// One line on stderr.
+void Say(const std::string& message) {
+  std::string line = "halvick-maze: " + message + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 std::string TimeStamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -129,7 +171,10 @@ std::string TimeStamp() {
 HiveFile::HiveFile(std::filesystem::path file)
     : file_(std::move(file)), folder_(FolderOf(file_)), lockFile_(file_.string() + ".lock") {}
 
-HiveFile::~HiveFile() { DropCache(); }
+HiveFile::~HiveFile() {
+  DropCache();
+  if (groupLock_ >= 0) ::close(groupLock_);  // a group left open: its changes are not kept
+}
 
 HiveFile::Identity HiveFile::IdentityOf(const struct stat& st) {
   return Identity{st.st_dev, st.st_ino, st.st_size,
@@ -138,6 +183,8 @@ HiveFile::Identity HiveFile::IdentityOf(const struct stat& st) {
 }
 
 const Hive& HiveFile::Read() {
+  // A group holding the lock has the file and its own changes in memory.
+  if (groupLock_ >= 0) return hive_;
   Refresh(false);
   if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
     ReportForFile(kReportUnparsed,
@@ -146,22 +193,41 @@ const Hive& HiveFile::Read() {
   return hive_;
 }
 
-RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
-  // A change that changes nothing needs neither the lock nor a write.
+RegResult HiveFile::Update(const Change& change) {
+  bool changed = false;
+  if (groupLock_ >= 0) {
+    RegResult result = change(hive_, changed);  // stored when the group ends
+    groupChanged_ = groupChanged_ || changed;
+    return result;
+  }
+  // A change that changes nothing needs neither the lock nor a write. It is tried on the hive
+  // in memory, which then no longer matches the file: that is read again under the lock.
   Refresh(false);
-  {
-    Hive trial = hive_;
-    RegResult result = change(trial);
-    if (result != kRegSuccess || trial == hive_) {
-      Read();  // reports a file that does not parse
-      return result;
-    }
+  RegResult tried = change(hive_, changed);
+  if (!changed) {
+    Read();  // reports a file that does not parse
+    return tried;
+  }
+  if (state_ == State::kLoaded || state_ == State::kMissing) {
+    Forget();
+  } else {
+    hive_ = Hive();  // the empty stand-in for a file that cannot be used
   }
   if (state_ == State::kUnreadable) return unreadableResult_;
 
-  Fd lock(Lock(LockMode::kExclusive, true));
+  bool busy = false;
+  Fd lock(Lock(LockMode::kExclusive, true, busy));
   if (lock.get() < 0) {
     int error = errno;
+    if (busy) {
+      if (!writeBusyReported_) {
+        writeBusyReported_ = true;
+        Say("the registry file " + Quoted(file_) +
+            " is locked by another program that has not let go of it within " +
+            std::to_string(kLockWaitMilliseconds / 1000) + " seconds; this change is not saved.");
+      }
+      return kRegWriteFault;
+    }
     if (state_ == State::kUnparsed || state_ == State::kCorruptKept) {
       state_ = State::kCorruptKept;
       ReportForFile(kReportNotMovable, UnparsedMessage(kNotMovable));
@@ -191,13 +257,42 @@ RegResult HiveFile::Update(const std::function<RegResult(Hive&)>& change) {
                                    "this change is not saved.");
     return kRegWriteFault;
   }
-  Hive next = hive_;
-  RegResult result = change(next);
-  if (result != kRegSuccess || next == hive_) return result;
+  changed = false;
+  RegResult result = change(hive_, changed);
+  if (groupDepth_ > 0) {
+    // The group keeps the lock and the hive; EndChanges writes what the changes leave.
+    groupChanged_ = changed;
+    groupLock_ = lock.Release();
+    return result;
+  }
+  if (!changed) return result;
   // Someone removed or replaced the lock file while it was held: another writer may hold the
   // new one, so this change is not written.
-  if (!LockIsCurrent(lock.get())) return kRegWriteFault;
-  return Store(next);
+  RegResult stored = LockIsCurrent(lock.get()) ? Store(hive_) : kRegWriteFault;
+  if (stored != kRegSuccess) Forget();  // the hive in memory holds what the file does not
+  return stored;
+}
+
+void HiveFile::BeginChanges() { ++groupDepth_; }
+
+RegResult HiveFile::EndChanges() {
+  if (groupDepth_ == 0 || --groupDepth_ > 0 || groupLock_ < 0) return kRegSuccess;
+  Fd lock(std::exchange(groupLock_, -1));
+  RegResult result = kRegSuccess;
+  if (groupChanged_) {
+    // A lock file removed or replaced while it was held shuts nobody out: not written.
+    result = LockIsCurrent(lock.get()) ? Store(hive_) : kRegWriteFault;
+    if (result != kRegSuccess) Forget();  // the hive in memory holds what the file does not
+  }
+  groupChanged_ = false;
+  return result;
+}
+
+void HiveFile::Forget() {
+  DropCache();
+  hive_ = Hive();
+  state_ = State::kUnknown;
+  complete_ = true;
 }
 
 void HiveFile::Refresh(bool exclusiveHeld) {
@@ -242,7 +337,24 @@ void HiveFile::Refresh(bool exclusiveHeld) {
     return;
   }
 
-  Fd shared(exclusiveHeld ? -1 : Lock(LockMode::kShared, false));
+  Fd shared;
+  if (!exclusiveHeld) {
+    bool busy = false;
+    shared.Reset(Lock(LockMode::kShared, false, busy));
+    if (busy) {
+      // A writer holds the lock and does not finish (stopped, perhaps): go on with what was
+      // read before rather than wait for it.
+      if (!readBusyReported_) {
+        readBusyReported_ = true;
+        Say("the registry file " + Quoted(file_) +
+            " is locked by another program that has not let go of it within " +
+            std::to_string(kLockWaitMilliseconds / 1000) + " seconds; " +
+            (state_ == State::kLoaded ? "the settings read before are used."
+                                      : "the default settings are used."));
+      }
+      return;
+    }
+  }
   // Non-blocking, so that something swapped in for the file after the stat cannot hang us.
   Fd file(OpenRetrying(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
@@ -256,12 +368,24 @@ void HiveFile::Refresh(bool exclusiveHeld) {
     return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
   }
   if (!S_ISREG(st.st_mode)) return unreadable(EACCES, "is not a regular file");
-  if (!ReadAll(file.get(), text)) {
+  // Taken before reading, so that a write during the read shows as a change (see Settled).
+  Identity identity = IdentityOf(st);
+  auto tooLarge = [&](std::size_t bytes) {
+    // Refused like a file that does not parse, without reading it all.
+    become(State::kUnparsed);
+    identity_ = identity;
+    cachedFd_ = file.Release();
+    fault_ = TooLarge(bytes);
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    return tooLarge(static_cast<std::size_t>(st.st_size));
+  }
+  if (!ReadAll(file.get(), text, static_cast<std::size_t>(st.st_size), kMaxFileBytes)) {
     int error = errno;
     return unreadable(error, std::string("cannot be read (") + std::strerror(error) + ")");
   }
-  // Taken before reading, so that a write during the read shows as a change (see Settled).
-  Identity identity = IdentityOf(st);
+  if (text.size() > kMaxFileBytes) return tooLarge(text.size());  // it grew meanwhile
+  hive_ = Hive();  // not kept beside the new one while that is parsed
 
   ParseResult parsed = ParseRegistryText(text);
   become(parsed.Ok ? State::kLoaded : State::kUnparsed);
@@ -341,9 +465,7 @@ RegResult HiveFile::SetAside() {
       hive_ = Hive();
       state_ = State::kMissing;
       complete_ = true;
-      std::string line = "halvick-maze: " + message + "\n";
-      std::fputs(line.c_str(), stderr);
-      std::fflush(stderr);
+      Say(message);
       return kRegSuccess;
     }
   }
@@ -368,9 +490,7 @@ std::string HiveFile::UnparsedMessage(const std::string& outcome) const {
 void HiveFile::ReportOnce(const std::string& message) {
   if (reported_) return;
   reported_ = true;
-  std::string line = "halvick-maze: " + message + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  Say(message);
 }
 
 void HiveFile::ReportForFile(Report kind, const std::string& message) {
@@ -380,9 +500,7 @@ void HiveFile::ReportForFile(Report kind, const std::string& message) {
   }
   if ((reportedKinds_ & kind) != 0) return;
   reportedKinds_ |= kind;
-  std::string line = "halvick-maze: " + message + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  Say(message);
 }
 
 void HiveFile::DropCache() {
@@ -390,8 +508,12 @@ void HiveFile::DropCache() {
   cachedFd_ = -1;
 }
 
-int HiveFile::Lock(LockMode mode, bool create) {
+int HiveFile::Lock(LockMode mode, bool create, bool& busy) {
+  busy = false;
   if (create && !MakeFolders(folder_)) return -1;
+  // After a wait that ran out, calls only try, until a lock is taken again.
+  auto deadline = std::chrono::steady_clock::now();
+  if (!lockBusy_) deadline += std::chrono::milliseconds(kLockWaitMilliseconds);
   // A lock on a lock file that was removed or replaced meanwhile shuts nobody out: take the
   // one at the name again (a few times at most).
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -400,15 +522,17 @@ int HiveFile::Lock(LockMode mode, bool create) {
       fd = OpenRetrying(lockFile_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     int operation = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-    while (::flock(fd, operation) != 0) {
-      if (errno != EINTR) {
-        int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-      }
+    if (!FlockBy(fd, operation, deadline, busy)) {
+      int error = errno;
+      ::close(fd);
+      if (busy) lockBusy_ = true;
+      errno = error;
+      return -1;
     }
-    if (LockIsCurrent(fd)) return fd;
+    if (LockIsCurrent(fd)) {
+      lockBusy_ = readBusyReported_ = writeBusyReported_ = false;
+      return fd;
+    }
     ::close(fd);
   }
   errno = EAGAIN;
@@ -424,6 +548,13 @@ bool HiveFile::LockIsCurrent(int fd) const {
 
 RegResult HiveFile::Store(const Hive& hive) {
   std::string text = WriteRegistryText(hive);
+  if (text.size() > kMaxFileBytes) {
+    // A file the next read would refuse is not written.
+    Say("the registry file " + Quoted(file_) + " would grow to " + std::to_string(text.size()) +
+        " bytes, more than " + std::to_string(kMaxFileBytes >> 20) +
+        " MiB; this change is not saved.");
+    return kRegWriteFault;
+  }
   // Through a symbolic link the target is replaced, beside itself, so the link stays.
   std::filesystem::path target = Target();
   std::string temporary =
@@ -444,7 +575,7 @@ RegResult HiveFile::Store(const Hive& hive) {
     state_ = State::kUnknown;  // read it again next time
     return kRegSuccess;
   }
-  hive_ = hive;
+  if (&hive != &hive_) hive_ = hive;
   identity_ = IdentityOf(st);
   cachedFd_ = out.Release();
   state_ = State::kLoaded;

@@ -23,6 +23,14 @@ namespace halvick::regfile {
 // 0600), flushes it, renames it over the file and flushes the folder. When the file is a
 // symbolic link, the link's target is written and the link stays.
 //
+// Lock waits are bounded (kLockWaitMilliseconds): a change that cannot take the exclusive lock
+// in time fails with kRegWriteFault; a read that cannot take the shared lock goes on with the
+// hive it read last (empty when none); each says so once, and until a lock is taken again
+// later calls only try the lock instead of waiting. Between BeginChanges and EndChanges the
+// first change that changes something keeps the exclusive lock; the following changes apply
+// to the hive in memory, and EndChanges writes them all at once. A text larger than
+// kMaxFileBytes is neither read (it counts as a file that does not parse) nor written.
+//
 // A file that does not parse reads as empty and is never overwritten. Only a change sets it
 // aside (renames it), and only once it has settled: the file read is still the one at the
 // path, unchanged, and last modified at least kSettleSeconds ago, since another program may
@@ -40,15 +48,28 @@ class HiveFile {
   // How long a file must have been left alone before a change may set it aside or replace
   // a file that looks cut short.
   static constexpr std::int64_t kSettleSeconds = 2;
+  // How long a call waits for another process's lock on the file before it gives up.
+  static constexpr std::int64_t kLockWaitMilliseconds = 2000;
 
   // The current hive. A file that cannot be read reads as empty (reported on stderr once per
   // object, or for a file that does not parse once per file identity).
   const Hive& Read();
 
   // Applies change to the current hive under the exclusive lock and stores the result when it
-  // differs. change returns kRegSuccess to keep its edits, anything else to drop them; that
-  // result is returned. Storage failures give kRegAccessDenied or kRegWriteFault.
-  RegResult Update(const std::function<RegResult(Hive&)>& change);
+  // changed something. change sets changed when it edited the hive and returns its result
+  // (returned here); a change that fails leaves the hive alone. Storage failures give
+  // kRegAccessDenied or kRegWriteFault (also when the lock stays taken for
+  // kLockWaitMilliseconds). Inside a group the store waits for EndChanges.
+  using Change = std::function<RegResult(Hive&, bool& changed)>;
+  RegResult Update(const Change& change);
+
+  // Opens a group of changes; groups nest, and only the outermost one counts. Nothing is
+  // locked until a change changes something.
+  void BeginChanges();
+  // Closes a group. At the outermost end the changes made since the lock was taken are
+  // written in one rewrite and the lock is released; kRegWriteFault (or kRegAccessDenied)
+  // when they could not be written, and then none of them is kept.
+  RegResult EndChanges();
 
   const std::filesystem::path& Path() const { return file_; }
 
@@ -91,8 +112,12 @@ class HiveFile {
   void ReportForFile(Report kind, const std::string& message);
   std::string UnparsedMessage(const std::string& outcome) const;
   void DropCache();
-  // Opens the lock file (creating it, and the folder when create) and locks it; -1 on failure.
-  int Lock(LockMode mode, bool create);
+  // Opens the lock file (creating it, and the folder when create) and locks it, waiting up to
+  // kLockWaitMilliseconds (not at all while lockBusy_); -1 on failure, with busy set when
+  // another process held the lock for the whole wait.
+  int Lock(LockMode mode, bool create, bool& busy);
+  // Forgets the hive in memory, so that the next call reads the file again.
+  void Forget();
   // Whether the locked descriptor is still the file named lockFile_.
   bool LockIsCurrent(int fd) const;
   RegResult Store(const Hive& hive);
@@ -105,13 +130,19 @@ class HiveFile {
   Hive hive_;
   Identity identity_;
   int cachedFd_ = -1;           // the file hive_ was read from, kept open while cached
-  bool complete_ = true;         // the file read ends with a line end (or is missing)
-  std::string fault_;            // why the file does not parse, while kUnparsed or kCorruptKept
-  bool reported_ = false;        // the one message about an unusable path has been printed
+  bool complete_ = true;        // the file read ends with a line end (or is missing)
+  std::string fault_;           // why the file does not parse, while kUnparsed or kCorruptKept
+  bool reported_ = false;       // the one message about an unusable path has been printed
   Identity reportedIdentity_;   // the file the messages in reportedKinds_ were about
   unsigned reportedKinds_ = 0;  // Report bits
   RegResult unreadableResult_ = kRegAccessDenied;  // what changes give while kUnreadable
-  std::uint64_t stores_ = 0;                        // numbers this process's temporaries
+  std::uint64_t stores_ = 0;                       // numbers this process's temporaries
+  bool lockBusy_ = false;           // a wait for the lock ran out; no call waits until one is taken
+  bool readBusyReported_ = false;   // a read found the lock taken and said so
+  bool writeBusyReported_ = false;  // a change found the lock taken and said so
+  int groupDepth_ = 0;              // open BeginChanges
+  int groupLock_ = -1;              // the exclusive lock a group holds, or -1
+  bool groupChanged_ = false;       // a change in the group changed the hive
 };
 
 }  // namespace halvick::regfile

@@ -17,15 +17,14 @@ constexpr std::uint32_t kTypeDword = 4;
 
 char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = FoldChar(c);
-  return folded;
-}
-
-// The key of the hive's index: the parent's index and the folded name of one level.
-std::string IndexKey(std::size_t parent, std::string_view name) {
-  return std::to_string(parent) + '\\' + Folded(name);
+// The hash of a child in the hive's index: its parent's index and its folded name.
+std::size_t ChildHash(std::size_t parent, std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull ^ parent;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldChar(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -182,23 +181,71 @@ bool ParseSection(std::string_view line, std::vector<std::string>& path, Fault& 
   }
 }
 
-// The values of one key by folded name, so reading many values stays linear.
-using ValueIndex = std::unordered_map<std::string, std::size_t>;
+// Where each value read so far sits, by its key and folded name, so that reading many values
+// stays linear. Open addressing, at most half full; a slot holds 1 + the key's index (0: a
+// free slot), the value's place in the key's list and the hash.
+class ValueIndex {
+ public:
+  // The place of the value called name among values, the list of the key of that index;
+  // true when it is new and is to be appended there.
+  std::pair<std::size_t, bool> Place(std::size_t key, const std::vector<Value>& values,
+                                     std::string_view name) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const auto hash = static_cast<std::uint32_t>(ChildHash(key, name));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; slots_[at].Key != 0; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.Hash == hash && slot.Key == key + 1 &&
+          NamesEqual(values[slot.Position].Name, name)) {
+        return {slot.Position, false};
+      }
+    }
+    slots_[at] =
+        Slot{static_cast<std::uint32_t>(key + 1), static_cast<std::uint32_t>(values.size()), hash};
+    ++used_;
+    return {values.size(), true};
+  }
 
-void StoreValue(Key& key, ValueIndex& index, std::string name, std::uint32_t type,
-                std::vector<std::uint8_t> data) {
-  auto [it, added] = index.emplace(Folded(name), key.Values.size());
+ private:
+  struct Slot {
+    std::uint32_t Key = 0;
+    std::uint32_t Position = 0;
+    std::uint32_t Hash = 0;
+  };
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.Key == 0) continue;
+      std::size_t at = slot.Hash & mask;
+      while (slots_[at].Key != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// Stores a value read for the key of that index, whose list is values: a value named again
+// keeps its first place and takes the later data.
+void StoreValue(std::vector<Value>& values, std::size_t key, ValueIndex& index, std::string name,
+                std::uint32_t type, std::vector<std::uint8_t> data) {
+  auto [at, added] = index.Place(key, values, name);
   if (added) {
-    key.Values.push_back(Value{std::move(name), type, std::move(data)});
+    values.push_back(Value{std::move(name), type, std::move(data)});
   } else {
-    key.Values[it->second].Type = type;
-    key.Values[it->second].Data = std::move(data);
+    values[at].Type = type;
+    values[at].Data = std::move(data);
   }
 }
 
-// Parses one value line (with its continuation lines for hex data) into key.
-bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex& index,
-                Fault& fault) {
+// Parses one value line (with its continuation lines for hex data) into values, the list of
+// the key of index key.
+bool ParseValue(std::string_view line, LineReader& reader, std::vector<Value>& values,
+                std::size_t key, ValueIndex& index, Fault& fault) {
   std::string name;
   std::size_t pos = 0;
   if (line[0] == '@') {
@@ -229,7 +276,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
     }
     std::vector<std::uint8_t> bytes(text->begin(), text->end());
     bytes.push_back(0);
-    StoreValue(key, index, std::move(name), kTypeSz, std::move(bytes));
+    StoreValue(values, key, index, std::move(name), kTypeSz, std::move(bytes));
     return true;
   }
 
@@ -247,7 +294,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
     }
     std::vector<std::uint8_t> bytes(4);
     for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(*number >> (8 * i));
-    StoreValue(key, index, std::move(name), kTypeDword, std::move(bytes));
+    StoreValue(values, key, index, std::move(name), kTypeDword, std::move(bytes));
     return true;
   }
 
@@ -286,7 +333,7 @@ bool ParseValue(std::string_view line, LineReader& reader, Key& key, ValueIndex&
   }
   std::vector<std::uint8_t> bytes;
   if (!ParseHexList(list, bytes, fault)) return false;
-  StoreValue(key, index, std::move(name), type, std::move(bytes));
+  StoreValue(values, key, index, std::move(name), type, std::move(bytes));
   return true;
 }
 
@@ -344,12 +391,10 @@ void WriteValueLine(const Value& value, std::string& out) {
   if (IsPlainText(value)) {
     std::string text = EscapeQuoted(
         std::string_view(reinterpret_cast<const char*>(value.Data.data()), value.Data.size() - 1));
-    if (line.size() + text.size() <= kMaxLineBytes) {
-      out += line;
-      out += text;
-      out += '\n';
-      return;
-    }
+    out += line;
+    out += text;
+    out += '\n';
+    return;
   }
   if (value.Type == kTypeDword && value.Data.size() == 4) {
     std::uint32_t number = 0;
@@ -382,41 +427,89 @@ bool IsStorableValueName(std::string_view name) {
   return name.size() <= kMaxValueNameChars && !HasLineBreak(name);
 }
 
-const Value* Key::FindValue(std::string_view valueName) const {
-  for (const Value& value : Values) {
+const std::vector<Value>& Hive::Values(const Key& key) const {
+  static const std::vector<Value> kNone;
+  return key.ValuesAt == 0 ? kNone : values_[key.ValuesAt - 1];
+}
+
+std::vector<Value>& Hive::ValuesToFill(Key& key) {
+  if (key.ValuesAt == 0) {
+    values_.emplace_back();
+    key.ValuesAt = static_cast<std::uint32_t>(values_.size());
+  }
+  return values_[key.ValuesAt - 1];
+}
+
+const Value* Hive::FindValue(const Key& key, std::string_view valueName) const {
+  for (const Value& value : Values(key)) {
     if (NamesEqual(value.Name, valueName)) return &value;
   }
   return nullptr;
 }
 
-Value* Key::FindValue(std::string_view valueName) {
-  return const_cast<Value*>(std::as_const(*this).FindValue(valueName));
-}
-
-void Key::SetValue(std::string_view valueName, std::uint32_t type,
-                   std::vector<std::uint8_t> data) {
-  if (Value* existing = FindValue(valueName)) {
-    existing->Type = type;
-    existing->Data = std::move(data);
-    return;
+bool Hive::SetValue(Key& key, std::string_view valueName, std::uint32_t type,
+                    std::vector<std::uint8_t> data) {
+  std::vector<Value>& values = ValuesToFill(key);
+  for (Value& existing : values) {
+    if (!NamesEqual(existing.Name, valueName)) continue;
+    if (existing.Type == type && existing.Data == data) return false;
+    existing.Type = type;
+    existing.Data = std::move(data);
+    return true;
   }
-  Values.push_back(Value{std::string(valueName), type, std::move(data)});
+  values.push_back(Value{std::string(valueName), type, std::move(data)});
+  return true;
 }
 
-bool Key::DeleteValue(std::string_view valueName) {
-  auto it = std::find_if(Values.begin(), Values.end(), [valueName](const Value& value) {
+bool Hive::DeleteValue(Key& key, std::string_view valueName) {
+  if (key.ValuesAt == 0) return false;
+  std::vector<Value>& values = values_[key.ValuesAt - 1];
+  auto it = std::find_if(values.begin(), values.end(), [valueName](const Value& value) {
     return NamesEqual(value.Name, valueName);
   });
-  if (it == Values.end()) return false;
-  Values.erase(it);
+  if (it == values.end()) return false;
+  values.erase(it);
+  return true;
+}
+
+bool Hive::operator==(const Hive& other) const {
+  if (keys_.size() != other.keys_.size()) return false;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const Key& mine = keys_[i];
+    const Key& theirs = other.keys_[i];
+    if (mine.Parent != theirs.Parent || Name(mine) != other.Name(theirs) ||
+        Values(mine) != other.Values(theirs)) {
+      return false;
+    }
+  }
   return true;
 }
 
 Hive::Hive() { keys_.push_back(Key{}); }
 
 std::size_t Hive::FindChild(std::size_t parent, std::string_view name) const {
-  auto it = index_.find(IndexKey(parent, name));
-  return it == index_.end() ? keys_.size() : it->second;
+  if (slots_.empty()) return keys_.size();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = ChildHash(parent, name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const Key& key = keys_[slots_[at]];
+    if (key.Parent == parent && NamesEqual(Name(key), name)) return slots_[at];
+  }
+  return keys_.size();
+}
+
+void Hive::AddToIndex(std::size_t key) {
+  auto place = [this](std::size_t which) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = ChildHash(keys_[which].Parent, Name(keys_[which])) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<std::uint32_t>(which);
+  };
+  if (2 * keys_.size() > slots_.size()) {
+    // Kept at most half full: twice as many slots, and every key but the root placed again.
+    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+    for (std::size_t other = 1; other < key; ++other) place(other);
+  }
+  place(key);
 }
 
 const Key* Hive::Find(const std::vector<std::string>& path) const {
@@ -437,8 +530,10 @@ Key& Hive::Ensure(const std::vector<std::string>& path) {
   for (const std::string& level : path) {
     std::size_t next = FindChild(at, level);
     if (next == keys_.size()) {
-      keys_.push_back(Key{level, at, {}});
-      index_.emplace(IndexKey(at, level), next);
+      keys_.push_back(Key{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(names_.size()),
+                          static_cast<std::uint32_t>(level.size()), 0});
+      names_ += level;
+      AddToIndex(next);
     }
     at = next;
   }
@@ -449,7 +544,7 @@ std::vector<std::string> Hive::PathOf(const Key& key) const {
   std::vector<std::string> path;
   for (std::size_t at = static_cast<std::size_t>(&key - keys_.data()); at != 0;
        at = keys_[at].Parent) {
-    path.push_back(keys_[at].Name);
+    path.emplace_back(Name(keys_[at]));
   }
   std::reverse(path.begin(), path.end());
   return path;
@@ -457,10 +552,23 @@ std::vector<std::string> Hive::PathOf(const Key& key) const {
 
 const Key* Hive::Child(const Key& parent, std::size_t index) const {
   auto parentIndex = static_cast<std::size_t>(&parent - keys_.data());
-  for (std::size_t at = 1; at < keys_.size(); ++at) {
+  // Children come after their parent; the last answer is a shortcut for the next index.
+  std::size_t at = parentIndex + 1;
+  std::size_t skip = index;
+  if (childAt_ != 0 && childParent_ == parentIndex && childIndex_ <= index &&
+      childAt_ < keys_.size()) {
+    at = childAt_;
+    skip = index - childIndex_;
+  }
+  for (; at < keys_.size(); ++at) {
     if (keys_[at].Parent != parentIndex) continue;
-    if (index == 0) return &keys_[at];
-    --index;
+    if (skip == 0) {
+      childParent_ = parentIndex;
+      childIndex_ = index;
+      childAt_ = at;
+      return &keys_[at];
+    }
+    --skip;
   }
   return nullptr;
 }
@@ -483,28 +591,16 @@ ParseResult ParseRegistryText(std::string_view text) {
     result.Error = std::move(what);
     return result;
   };
+  if (text.size() > kMaxFileBytes) return fail(1, "the text is larger than 16 MiB");
   {
     std::size_t line = 1;
-    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
       if (c == '\0') return fail(line, "a NUL byte in the text");
       if (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) {
         return fail(line, "a carriage return that does not end a line");
       }
-      if (c == '\n') {
-        std::size_t length = i - lineStart;
-        if (length > 0 && text[i - 1] == '\r') --length;
-        if (length > kMaxLineBytes) return fail(line, "a line is longer than 64 KiB");
-        ++line;
-        lineStart = i + 1;
-      }
-    }
-    // Editors often save the last line without a line end. It is read when its form shows
-    // where it ends (blank, a comment, a key, a quoted text); a dword or hex value there is
-    // refused (see ParseValue), since a file cut among its digits would look complete.
-    if (text.back() != '\n' && text.size() - lineStart > kMaxLineBytes) {
-      return fail(line, "a line is longer than 64 KiB");
+      if (c == '\n') ++line;
     }
   }
 
@@ -513,8 +609,7 @@ ParseResult ParseRegistryText(std::string_view text) {
   if (!first || *first != kHeader) return fail(1, "the first line is not REGEDIT4");
 
   Key* current = nullptr;
-  ValueIndex* currentIndex = nullptr;
-  std::unordered_map<std::size_t, ValueIndex> indexes;  // by key index
+  ValueIndex index;
   std::vector<std::string> path;
   Fault fault;
   while (std::optional<std::string_view> line = reader.Next()) {
@@ -525,15 +620,16 @@ ParseResult ParseRegistryText(std::string_view text) {
       case '[':
         if (!ParseSection(*line, path, fault)) return fail(number, fault.what);
         current = &result.Parsed.Ensure(path);
-        currentIndex = &indexes[static_cast<std::size_t>(current - result.Parsed.Keys().data())];
         break;
       case '"':
-      case '@':
+      case '@': {
         if (current == nullptr) return fail(number, "a value before the first key");
-        if (!ParseValue(*line, reader, *current, *currentIndex, fault)) {
+        const auto key = static_cast<std::size_t>(current - result.Parsed.Keys().data());
+        if (!ParseValue(*line, reader, result.Parsed.ValuesToFill(*current), key, index, fault)) {
           return fail(number, fault.what);
         }
         break;
+      }
       default:
         return fail(number, "a line that is neither a key, a value nor a comment");
     }
@@ -545,18 +641,24 @@ ParseResult ParseRegistryText(std::string_view text) {
 std::string WriteRegistryText(const Hive& hive) {
   std::string out(kHeader);
   out += "\n\n";
-  // Section names built from the parent's, since parents come first.
   const std::vector<Key>& keys = hive.Keys();
-  std::vector<std::string> sections(keys.size());
-  sections[0] = kRootName;
+  std::vector<std::size_t> levels;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Key& key = keys[i];
-    if (i > 0) sections[i] = sections[key.Parent] + '\\' + key.Name;
-    if (i == 0 && key.Values.empty()) continue;
+    const std::vector<Value>& values = hive.Values(key);
+    if (values.empty() && (i == 0 || (i + 1 < keys.size() && keys[i + 1].Parent == i))) {
+      continue;  // the root, or a key that the next key's section creates
+    }
+    levels.clear();
+    for (std::size_t at = i; at != 0; at = keys[at].Parent) levels.push_back(at);
     out += '[';
-    out += sections[i];
+    out += kRootName;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+      out += '\\';
+      out += hive.Name(keys[*level]);
+    }
     out += "]\n";
-    for (const Value& value : key.Values) WriteValueLine(value, out);
+    for (const Value& value : values) WriteValueLine(value, out);
     out += '\n';
   }
   return out;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The user's hive in memory and its text form, the regedit export format:
@@ -22,9 +21,9 @@
 
 namespace halvick::regfile {
 
-// The parser refuses a physical line longer than this; the writer never writes one.
-inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
-// Name limits of the Win32 registry. They also keep every written line below kMaxLineBytes.
+// The parser refuses a text larger than this (a line may be as long); the store writes none.
+inline constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+// Name limits of the Win32 registry.
 inline constexpr std::size_t kMaxKeyNameChars = 255;    // one level of a key path
 inline constexpr std::size_t kMaxKeyPathChars = 32767;  // a whole path below the root
 inline constexpr std::size_t kMaxKeyDepth = 512;        // levels below the root
@@ -49,31 +48,30 @@ struct Value {
   bool operator==(const Value&) const = default;
 };
 
+// One key: its parent and where its name and values are kept in its Hive, which reads them
+// (Hive::Name, Hive::Values). Sixteen bytes, so that a file of deep paths of short names costs
+// a small multiple of its size.
 struct Key {
-  std::string Name;           // this level's name; empty for the root
-  std::size_t Parent = 0;     // index of the parent key in Hive::Keys(); the root's own index
-  std::vector<Value> Values;  // in creation order
-
-  bool operator==(const Key&) const = default;
-
-  // The value of that name (any letter case), or null.
-  const Value* FindValue(std::string_view valueName) const;
-  Value* FindValue(std::string_view valueName);
-  // Replaces the type and data of an existing value in place (its name keeps the case it was
-  // created with) or appends a new one.
-  void SetValue(std::string_view valueName, std::uint32_t type, std::vector<std::uint8_t> data);
-  // Removes the value; false when there was none.
-  bool DeleteValue(std::string_view valueName);
+  std::uint32_t Parent = 0;  // index of the parent key in Hive::Keys(); the root's own index
+  std::uint32_t NameAt = 0;  // this level's name in the hive's name store (empty for the root)
+  std::uint32_t NameSize = 0;
+  std::uint32_t ValuesAt = 0;  // 1 + the index of its value list; 0 while it has no values
 };
 
 // Every key of the hive in creation order. The root key (HKEY_CURRENT_USER itself) always
 // exists and comes first; every other key's parent comes before it. Keys hold only their own
-// level's name, so memory grows with the number of keys, not with the depth of their paths.
+// level's name, so memory grows with the number of keys, not with the depth of their paths;
+// children are found through an open-addressing index of key numbers.
 class Hive {
  public:
   Hive();
 
   const std::vector<Key>& Keys() const { return keys_; }
+  std::string_view Name(const Key& key) const {
+    return std::string_view(names_).substr(key.NameAt, key.NameSize);
+  }
+  // The key's values in creation order.
+  const std::vector<Value>& Values(const Key& key) const;
 
   // The key at path (levels below the root, any letter case), or null.
   const Key* Find(const std::vector<std::string>& path) const;
@@ -83,16 +81,37 @@ class Hive {
   Key& Ensure(const std::vector<std::string>& path);
   // The levels of a key of this hive, in the case they were created with.
   std::vector<std::string> PathOf(const Key& key) const;
-  // The index-th direct subkey of parent, in creation order, or null.
+  // The index-th direct subkey of parent, in creation order, or null. Asking for the next
+  // index after the last answer continues from it, so an enumeration is linear.
   const Key* Child(const Key& parent, std::size_t index) const;
 
-  bool operator==(const Hive& other) const { return keys_ == other.keys_; }
+  // The value of that name (any letter case), or null.
+  const Value* FindValue(const Key& key, std::string_view valueName) const;
+  // Replaces the type and data of an existing value in place (its name keeps the case it was
+  // created with) or appends a new one; false when the value already held them.
+  bool SetValue(Key& key, std::string_view valueName, std::uint32_t type,
+                std::vector<std::uint8_t> data);
+  // Removes the value; false when there was none.
+  bool DeleteValue(Key& key, std::string_view valueName);
+  // The key's value list to fill (the parser appends to it directly).
+  std::vector<Value>& ValuesToFill(Key& key);
+
+  // Same keys in the same order with the same names and values.
+  bool operator==(const Hive& other) const;
 
  private:
   std::size_t FindChild(std::size_t parent, std::string_view name) const;
+  void AddToIndex(std::size_t key);
 
   std::vector<Key> keys_;
-  std::unordered_map<std::string, std::size_t> index_;  // parent index + folded name -> index
+  std::string names_;                       // every key's name, one after another
+  std::vector<std::vector<Value>> values_;  // the value lists of the keys that have values
+  // Open addressing on the parent and folded name; 0 is a free slot (the root is no child).
+  std::vector<std::uint32_t> slots_;
+  // The last answer of Child: its parent, index and key.
+  mutable std::size_t childParent_ = 0;
+  mutable std::size_t childIndex_ = 0;
+  mutable std::size_t childAt_ = 0;
 };
 
 struct ParseResult {
@@ -102,16 +121,17 @@ struct ParseResult {
   std::string Error;     // what was wrong there
 };
 
-// Reads the text form. Strict about structure (the header, sections, value lines, escapes,
-// hex lists), tolerant about blank lines, trailing blanks, CRLF line ends, ";" comment lines
-// and a leading UTF-8 byte order mark. The last line may lack its line end unless it holds
-// dword or hex data (a file cut among digits would look complete). Empty text is an empty
+// Reads the text form (at most kMaxFileBytes). Strict about structure (the header, sections, value
+// lines, escapes, hex lists), tolerant about blank lines, trailing blanks, CRLF line ends, ";"
+// comment lines and a leading UTF-8 byte order mark. The last line may lack its line end unless it
+// holds dword or hex data (a file cut among digits would look complete). Empty text is an empty
 // hive.
 ParseResult ParseRegistryText(std::string_view text);
 
-// The text form of the hive: the header, then one section per key in creation order (the
-// root only when it holds values), each followed by a blank line. Parsing it gives the hive
-// back exactly.
+// The text form of the hive: the header, then one section per key in creation order, each
+// followed by a blank line, except the root when it holds no values and a key without values
+// whose next key is its child (that child's section creates it, in the same place). Parsing
+// it gives the hive back exactly; its size is linear in the hive's.
 std::string WriteRegistryText(const Hive& hive);
 
 }  // namespace halvick::regfile

@@ -142,9 +142,11 @@ RegResult RegistryFile::OpenOrCreate(RegKey key, const char* subKey, RegKey* res
     if (found == nullptr) return kRegFileNotFound;
     stored = hive.PathOf(*found);
   } else {
-    RegResult r = file_.Update([&](Hive& hive) {
+    RegResult r = file_.Update([&](Hive& hive, bool& changed) {
       if (hive.Find(base.Path) == nullptr) return kRegKeyDeleted;
+      const std::size_t keys = hive.Keys().size();
       stored = hive.PathOf(hive.Ensure(full));
+      changed = hive.Keys().size() != keys;
       return kRegSuccess;
     });
     if (r != kRegSuccess) return r;
@@ -161,18 +163,19 @@ RegResult RegistryFile::RegCreateKeyA(RegKey key, const char* subKey, RegKey* re
   return OpenOrCreate(key, subKey, result, true);
 }
 
-RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* valueName,
-                                         std::uint32_t* reserved, std::uint32_t* type,
-                                         std::uint8_t* data, std::uint32_t* dataSize) {
+RegResult RegistryFile::RegQueryValueExA(RegKey key, const char* valueName, std::uint32_t* reserved,
+                                         std::uint32_t* type, std::uint8_t* data,
+                                         std::uint32_t* dataSize) {
   if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
     return kRegInvalidParameter;
   }
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
   if (!place.InFile) return kRegFileNotFound;
-  const Key* found = file_.Read().Find(place.Path);
+  const Hive& hive = file_.Read();
+  const Key* found = hive.Find(place.Path);
   if (found == nullptr) return kRegKeyDeleted;
-  const Value* value = found->FindValue(NameOrEmpty(valueName));
+  const Value* value = hive.FindValue(*found, NameOrEmpty(valueName));
   if (value == nullptr) return kRegFileNotFound;
   return CopyValueData(*value, type, data, dataSize);
 }
@@ -187,10 +190,10 @@ RegResult RegistryFile::RegSetValueExA(RegKey key, const char* valueName, std::u
   std::string_view name = NameOrEmpty(valueName);
   if (!IsStorableValueName(name)) return kRegInvalidParameter;
   std::vector<std::uint8_t> bytes(data, data + dataSize);
-  return file_.Update([&](Hive& hive) {
+  return file_.Update([&](Hive& hive, bool& changed) {
     Key* target = hive.Find(place.Path);
     if (target == nullptr) return kRegKeyDeleted;
-    target->SetValue(name, type, bytes);
+    changed = hive.SetValue(*target, name, type, bytes);
     return kRegSuccess;
   });
 }
@@ -206,10 +209,12 @@ RegResult RegistryFile::RegEnumValueA(RegKey key, std::uint32_t index, char* nam
   Place place;
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
   if (!place.InFile) return kRegNoMoreItems;
-  const Key* found = file_.Read().Find(place.Path);
+  const Hive& hive = file_.Read();
+  const Key* found = hive.Find(place.Path);
   if (found == nullptr) return kRegKeyDeleted;
-  if (index >= found->Values.size()) return kRegNoMoreItems;
-  const Value& value = found->Values[index];
+  const std::vector<Value>& values = hive.Values(*found);
+  if (index >= values.size()) return kRegNoMoreItems;
+  const Value& value = values[index];
   if (*nameSize <= value.Name.size()) return kRegMoreData;
   if (value.Data.size() > std::numeric_limits<std::uint32_t>::max()) return kRegNotEnoughMemory;
   std::memcpy(name, value.Name.c_str(), value.Name.size() + 1);
@@ -228,9 +233,10 @@ RegResult RegistryFile::RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
   if (parent == nullptr) return kRegKeyDeleted;
   const Key* child = hive.Child(*parent, index);
   if (child == nullptr) return kRegNoMoreItems;
-  const std::string& leaf = child->Name;
+  std::string_view leaf = hive.Name(*child);
   if (nameSize <= leaf.size()) return kRegMoreData;
-  std::memcpy(name, leaf.c_str(), leaf.size() + 1);
+  std::memcpy(name, leaf.data(), leaf.size());
+  name[leaf.size()] = '\0';
   return kRegSuccess;
 }
 
@@ -239,12 +245,20 @@ RegResult RegistryFile::RegDeleteValueA(RegKey key, const char* valueName) {
   if (RegResult r = Resolve(key, place); r != kRegSuccess) return r;
   if (!place.InFile) return kRegFileNotFound;
   std::string_view name = NameOrEmpty(valueName);
-  return file_.Update([&](Hive& hive) {
+  return file_.Update([&](Hive& hive, bool& changed) {
     Key* target = hive.Find(place.Path);
     if (target == nullptr) return kRegKeyDeleted;
-    return target->DeleteValue(name) ? kRegSuccess : kRegFileNotFound;
+    changed = hive.DeleteValue(*target, name);
+    return changed ? kRegSuccess : kRegFileNotFound;
   });
 }
+
+RegResult RegistryFile::BeginChanges() {
+  file_.BeginChanges();
+  return kRegSuccess;
+}
+
+RegResult RegistryFile::EndChanges() { return file_.EndChanges(); }
 
 RegResult RegistryFile::RegCloseKey(RegKey key) {
   if (IsRoot(key)) return kRegSuccess;

@@ -19,10 +19,11 @@ std::filesystem::path DefaultRegistryPath();
 // The registry functions over one registry file. HKEY_CURRENT_USER is the file; the other
 // predefined roots are empty stores that refuse changes (opening below them gives
 // kRegFileNotFound, creating or writing kRegAccessDenied). Every change is written through at
-// once, so several processes can share the file. Sub-key paths use backslashes between
-// levels; a single trailing backslash is ignored; a leading backslash or an empty level gives
-// kRegBadPathname; a level longer than 255 characters, a value name longer than 16383 or a
-// name holding CR or LF gives kRegInvalidParameter. Not thread-safe: one object per thread.
+// once, or at the end of a group of changes, so several processes can share the file. Sub-key paths
+// use backslashes between levels; a single trailing backslash is ignored; a leading backslash or an
+// empty level gives kRegBadPathname; a level longer than 255 characters, a value name longer than
+// 16383 or a name holding CR or LF gives kRegInvalidParameter. Not thread-safe: one object per
+// thread.
 class RegistryFile : public RegistryApi {
  public:
   // Nothing is read or created until the first call. An empty path is a store without a
@@ -44,6 +45,10 @@ class RegistryFile : public RegistryApi {
                         std::uint32_t nameSize) override;
   RegResult RegDeleteValueA(RegKey key, const char* valueName) override;
   RegResult RegCloseKey(RegKey key) override;
+  // Between these the changes are applied to one hive under one exclusive lock and written
+  // in one rewrite at the end (see HiveFile).
+  RegResult BeginChanges() override;
+  RegResult EndChanges() override;
 
  private:
   // Where a handle points: an empty root other than HKEY_CURRENT_USER, or a key of the file.
