@@ -1,6 +1,10 @@
 #include "host/program.h"
 
+#include <exception>
+#include <string>
+
 #include "settings/persistence.h"
+#include "settings/runtime_error.h"
 
 namespace halvick {
 
@@ -19,7 +23,13 @@ void Program::InitSettings() {
   settings_ = Settings{};
   engine_.ResetRunState();
   services_.Random.Randomize();
-  LoadSettings(settings_, services_.Registry, services_.MessageBoxes);
+  // This runs inside a window's load handler, which nothing may leave by an exception.
+  try {
+    LoadSettings(settings_, services_.Registry, services_.MessageBoxes);
+  } catch (const std::exception&) {
+    settings_ = Settings{};
+    services_.MessageBoxes.ShowMessage(FaultBoxText(CurrentFault()), std::string(kAppTitle));
+  }
 }
 
 void Program::EndProgram() {

@@ -26,12 +26,13 @@ class Program : public ProgramActions {
   StartMode Main(std::string_view argumentText);
 
   // Every setting to its default, the run state reset, the generator seeded from the clock,
-  // then the stored settings loaded over the defaults.
+  // then the stored settings loaded over the defaults. Never throws: a load that fails (out
+  // of memory, say) keeps the defaults and tells the user.
   void InitSettings() override;
   // Records the end of the program, stops the run cycle (it returns once the yield it is in
   // has returned) and tells the binding. Later calls do nothing.
   void EndProgram() override;
-  bool Ended() const { return ended_; }
+  bool Ended() const override { return ended_; }
 
   Settings& SettingsRecord() { return settings_; }
   Maze& Engine() { return engine_; }

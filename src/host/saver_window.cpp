@@ -92,9 +92,10 @@ void SaverWindow::Form_MouseMove() {
     moveStart_ = static_cast<std::int32_t>(RoundHalfEven(now));
     return;
   }
-  // A start late on the day before midnight lies ahead of the time of day by almost a day.
+  // The start lies ahead of the time of day only when midnight came in between (rounding the
+  // start to its whole second puts it at most half a second ahead otherwise).
   double elapsed = now - moveStart_;
-  if (elapsed < -kSecondsPerDay / 2) elapsed += kSecondsPerDay;
+  if (elapsed < -1) elapsed += kSecondsPerDay;
   if (elapsed > 10) {
     moveStart_ = 0;
     moveCount_ = 0;
@@ -102,9 +103,10 @@ void SaverWindow::Form_MouseMove() {
 }
 
 bool SaverWindow::RequestClose() {
-  // The password dialog runs a modal loop of its own: moves and clicks that reach the saver
-  // meanwhile do not ask again.
-  if (program_.Ended() || closing_) return false;
+  // Once the program has ended every close goes ahead. The password dialog runs a modal loop
+  // of its own: moves and clicks that reach the saver meanwhile do not ask again.
+  if (program_.Ended()) return true;
+  if (closing_) return false;
   closing_ = true;
   const bool allowed = Form_QueryUnload();
   closing_ = false;

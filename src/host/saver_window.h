@@ -48,7 +48,8 @@ class SaverWindow {
   // The movement rule: the fourth counted move asks to close the window.
   void Form_MouseMove();
   // Any close request, from the handlers above or from the system: runs the close query
-  // and, when it does not refuse, the unload. True when the window closed.
+  // and, when it does not refuse, the unload. True when the window closes (also once the
+  // program has ended); false when the close was refused or a close query is under way.
   bool RequestClose();
   // The close query: true to allow the close. On the password path it shows the cursor,
   // asks for the password and hides the cursor again when it is refused.

@@ -20,8 +20,8 @@ constexpr std::array<ControlSpec, 9> kControls{{
     {"Label2", Kind::kLabel, "project team", "", 1020, 1380, 1188, 216, -1},
     {"Label3", Kind::kLabel, "via its issue tracker", "", 1020, 1560, 1728, 216, -1},
     {"lblDisclaimer", Kind::kLabel,
-     "You use this screen saver at your own risk; it comes without support. Suggestions and "
-     "problem reports are welcome on the Halvick Maze project's issue tracker.",
+     "Use this screen saver at your own risk: it comes without support. Suggestions and "
+     "problem reports are welcome on the project's issue tracker.",
      "", 180, 1920, 3876, 648, -1},
     {"cmdOK", Kind::kButton, "OK", "", 4260, 2160, 1260, 345, 0, TextAlign::kLeft,
      ButtonRole::kDefaultAndCancel},
@@ -47,8 +47,8 @@ void AboutBox::cmdOK_Click() {
 std::string_view AboutBox::Text(std::string_view control) const {
   if (control == "lblTitle") return title_;
   if (control == "lblVersion") return version_;
-  const ControlSpec* spec = kAboutForm.Find(control);
-  return spec ? spec->Caption : std::string_view{};
+  const ControlSpec* found = kAboutForm.Find(control);
+  return found ? found->Caption : std::string_view{};
 }
 
 }  // namespace halvick

@@ -129,18 +129,20 @@ void ConfigurationDialog::EnableSwatches() {
 }
 
 void ConfigurationDialog::RandomColors_Click() {
+  if (program_.Ended()) return;
   controls_.RandomColors = true;
   EnableSwatches();
 }
 
 void ConfigurationDialog::StaticColors_Click() {
+  if (program_.Ended()) return;
   controls_.RandomColors = false;
   EnableSwatches();
 }
 
 void ConfigurationDialog::PickColor(Swatch& swatch) {
   // A disabled swatch takes no clicks; a cancelled or failed dialog changes nothing.
-  if (!window_ || !swatch.Enabled) return;
+  if (!window_ || !swatch.Enabled || program_.Ended()) return;
   if (const auto color = window_->ChooseColorA(swatch.BackColor, kCcRgbInit)) {
     swatch.BackColor = *color;
   }
@@ -152,19 +154,22 @@ void ConfigurationDialog::picAhead_Click() { PickColor(controls_.picAhead); }
 void ConfigurationDialog::picBack_Click() { PickColor(controls_.picBack); }
 
 void ConfigurationDialog::MinWidth_LostFocus() {
+  if (program_.Ended()) return;
   LeaveBound(controls_.MinWidth, controls_.MaxWidth, true, settings_.MinHallWidth);
 }
 
 void ConfigurationDialog::MaxWidth_LostFocus() {
+  if (program_.Ended()) return;
   LeaveBound(controls_.MaxWidth, controls_.MinWidth, false, settings_.MaxHallWidth);
 }
 
 void ConfigurationDialog::txtDelay_LostFocus() {
+  if (program_.Ended()) return;
   if (!TextToInt16(controls_.txtDelay)) controls_.txtDelay = NumberText(settings_.SolutionDelay);
 }
 
 void ConfigurationDialog::btnAdd_Click() {
-  if (!window_) return;
+  if (!window_ || program_.Ended()) return;
   // A full list takes no more: say so, rather than let a chosen picture vanish.
   if (controls_.imgList.size() >= static_cast<std::size_t>(Settings::kMaxImages)) {
     messages_.ShowMessage(std::string(kPictureListFull), std::string(kAppTitle));
@@ -180,6 +185,7 @@ void ConfigurationDialog::btnAdd_Click() {
 }
 
 void ConfigurationDialog::btnRemove_Click() {
+  if (program_.Ended()) return;
   const std::int32_t index = controls_.ListIndex;
   if (index < 0 || index >= static_cast<std::int32_t>(controls_.imgList.size())) return;
   controls_.imgList.erase(controls_.imgList.begin() + index);
@@ -187,33 +193,40 @@ void ConfigurationDialog::btnRemove_Click() {
 }
 
 void ConfigurationDialog::cmdAbout_Click() {
-  if (window_) window_->ShowAboutBox();
+  if (window_ && !program_.Ended()) window_->ShowAboutBox();
 }
 
 void ConfigurationDialog::cmdOK_Click() {
-  settings_.RandomColors = controls_.RandomColors;
-  settings_.BackgroundColor = controls_.picBG.BackColor;
-  settings_.WallColor = controls_.picWall.BackColor;
-  settings_.AheadColor = controls_.picAhead.BackColor;
-  settings_.BacktrackColor = controls_.picBack.BackColor;
+  if (program_.Ended()) return;
+  // The edits go into a copy, so that after a failed save the record still holds the values
+  // loaded when the dialog opened, which the lost-focus rules put back.
+  Settings edited = settings_;
+  edited.RandomColors = controls_.RandomColors;
+  edited.BackgroundColor = controls_.picBG.BackColor;
+  edited.WallColor = controls_.picWall.BackColor;
+  edited.AheadColor = controls_.picAhead.BackColor;
+  edited.BacktrackColor = controls_.picBack.BackColor;
   // No limits here: a text that does not convert leaves its setting at the loaded value.
-  if (const auto min = TextToInt16(controls_.MinWidth)) settings_.MinHallWidth = *min;
-  if (const auto max = TextToInt16(controls_.MaxWidth)) settings_.MaxHallWidth = *max;
+  if (const auto min = TextToInt16(controls_.MinWidth)) edited.MinHallWidth = *min;
+  if (const auto max = TextToInt16(controls_.MaxWidth)) edited.MaxHallWidth = *max;
   if (const auto delay = TextToInt16(controls_.txtDelay)) {
-    settings_.SolutionDelay = static_cast<float>(*delay);
+    edited.SolutionDelay = static_cast<float>(*delay);
   }
   const std::size_t count =
       std::min(controls_.imgList.size(), static_cast<std::size_t>(Settings::kImageSlots));
-  settings_.ImageCount = static_cast<std::int16_t>(count);
-  std::copy_n(controls_.imgList.begin(), count, settings_.ImageFiles.begin());
+  edited.ImageCount = static_cast<std::int16_t>(count);
+  std::copy_n(controls_.imgList.begin(), count, edited.ImageFiles.begin());
 
   // A save that failed has told the user why; the dialog stays open with the user's edits,
   // to try again or cancel.
-  if (!SaveSettings(settings_, registry_, messages_)) return;
+  if (!SaveSettings(edited, registry_, messages_)) return;
+  settings_ = edited;
   Unload();
 }
 
-void ConfigurationDialog::CmdCancel_Click() { Unload(); }
+void ConfigurationDialog::CmdCancel_Click() {
+  if (!program_.Ended()) Unload();
+}
 
 void ConfigurationDialog::Form_Unload() { program_.EndProgram(); }
 

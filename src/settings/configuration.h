@@ -25,6 +25,8 @@ class ProgramActions {
   virtual void InitSettings() = 0;
   // Ends the program once control returns to the event loop.
   virtual void EndProgram() = 0;
+  // Whether the program has ended: handlers then do nothing.
+  virtual bool Ended() const = 0;
 };
 
 // One colour swatch: its colour, and whether it takes clicks.

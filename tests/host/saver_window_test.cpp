@@ -216,6 +216,7 @@ TEST_F(SaverWindowTest, TheFourthCountedMoveAsksToClose) {
       {"midnight between the moves does not reset", {86397.6, 86399, 2, 3}, 1, 4, 86398},
       {"nor does a start rounded up to the next second", {86399.7, 86399.8, 0.1}, 0, 3, 86400},
       {"but more than 10 s across midnight does", {86398, 86399, 9}, 0, 0, 0},
+      {"and so do many hours across midnight", {50000, 50001, 50002, 50003, 10000}, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,6 +234,48 @@ TEST_F(SaverWindowTest, TheFourthCountedMoveAsksToClose) {
     EXPECT_EQ(form.MoveCount(), c.count);
     EXPECT_EQ(form.MoveStart(), c.start);
   }
+}
+
+// Each loop stops at the first count beyond its bound, whatever the count was before.
+TEST_F(SaverWindowTest, TheCursorLoopsStopJustBeyondTheirBoundsFromAnyCount) {
+  struct Case {
+    std::int32_t before;
+    std::int32_t afterLoad, duringDialog, afterRefusal;
+  };
+  const Case cases[] = {
+      {0, -6, 6, -6}, {3, -6, 6, -6}, {-20, -21, 6, -6}, {10, -6, 6, -6}, {-5, -6, 6, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count before " << c.before);
+    ProgramFixture f;
+    f.host.CursorCount = c.before;
+    f.host.Answer = PasswordCheck::kRefused;
+    f.version.Platform = kConsumer;
+    StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+    SaverWindow& form = f.program.Saver();
+    form.Form_Load(f.window);
+    EXPECT_EQ(f.host.CursorCount, c.afterLoad);
+    form.Form_Click();
+    EXPECT_EQ(f.host.CursorAtVerify, std::vector<std::int32_t>{c.duringDialog});
+    EXPECT_EQ(f.host.CursorCount, c.afterRefusal);
+  }
+  // From a shown cursor the dialog's loop stops at the first count above 5.
+  ProgramFixture f;
+  f.version.Platform = kConsumer;
+  StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+  f.program.Saver().Form_Load(f.window);
+  f.host.CursorCount = 9;
+  f.program.Saver().Form_Click();
+  EXPECT_EQ(f.host.CursorAtVerify, std::vector<std::int32_t>{10});
+  EXPECT_EQ(f.host.CursorCount, 11);  // the unload's loop: once more
+}
+
+TEST_F(SaverWindowTest, OnceTheProgramHasEndedEveryCloseGoesAhead) {
+  Load(kNt, nullptr);
+  EXPECT_TRUE(saver.RequestClose());
+  EXPECT_TRUE(program.Ended());
+  EXPECT_TRUE(saver.RequestClose());  // as when the binding closes its window afterwards
+  EXPECT_EQ(host.EndCalls, 1);
 }
 
 TEST_F(SaverWindowTest, KeysStillCloseAtOnceWhileMovesDoNot) {

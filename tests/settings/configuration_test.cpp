@@ -259,6 +259,45 @@ TEST_F(ConfigurationTest, OkSavesEveryValueInOrderWithoutLimitsAndEnds) {
   EXPECT_TRUE(messages.Shown.empty());
 }
 
+TEST_F(ConfigurationTest, OkOnAnEmptyKeyWritesInTheOrderOfTheSettings) {
+  Open();
+  dialog.SetText(TextBox::kMaxWidth, "35");
+  dialogWindow.Files = {"/a.bmp"};
+  dialog.btnAdd_Click();
+  dialog.cmdOK_Click();
+  std::vector<std::string> names;
+  for (const RawValue& v : Stored()) {
+    EXPECT_EQ(v.Type, kRegSz) << v.Name;
+    names.push_back(v.Name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"RandomColors", "BackgroundColor", "WallColor",
+                                             "AheadColor", "BacktrackColor", "MinHallWidth",
+                                             "SolutionDelay", "MaxHallWidth", "Image0"}));
+  EXPECT_EQ(Stored()[7].Data, Sz("35"));
+  EXPECT_EQ(program.SettingsRecord().MaxHallWidth, 35);
+}
+
+TEST_F(ConfigurationTest, AfterTheEndNoHandlerActs) {
+  Open();
+  dialog.CmdCancel_Click();
+  ASSERT_TRUE(program.Ended());
+  dialog.SetText(TextBox::kMinWidth, "3");
+  dialog.MinWidth_LostFocus();
+  dialog.StaticColors_Click();
+  dialogWindow.Files = {"/a.bmp"};
+  dialog.btnAdd_Click();
+  dialog.cmdAbout_Click();
+  dialog.cmdOK_Click();
+  dialog.CmdCancel_Click();
+  EXPECT_EQ(Controls().MinWidth, "3");
+  EXPECT_TRUE(Controls().RandomColors);
+  EXPECT_TRUE(dialogWindow.FileRequests.empty());
+  EXPECT_EQ(dialogWindow.AboutShown, 0);
+  EXPECT_EQ(dialogWindow.CloseCalls, 1);
+  EXPECT_EQ(host.EndCalls, 1);
+  EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Cancel");
@@ -296,6 +335,12 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheDialogOpenWithTheEdits) {
   EXPECT_FALSE(program.Ended());
   EXPECT_EQ(dialogWindow.CloseCalls, 0);
   EXPECT_EQ(Controls().MinWidth, "9");
+
+  // The record still holds the loaded values: a box left with a bad text gets them back.
+  EXPECT_EQ(program.SettingsRecord().MinHallWidth, 6);
+  dialog.SetText(TextBox::kDelay, "abc");
+  dialog.txtDelay_LostFocus();
+  EXPECT_EQ(Controls().txtDelay, "150");
 
   registry.OnSet = nullptr;  // the user tries again
   dialog.cmdOK_Click();

@@ -57,9 +57,9 @@ TEST(DialogLayoutTest, EachLabelsAccessKeyMovesTheFocusToTheControlItNames) {
   };
   for (const auto& [label, target] : labels) {
     SCOPED_TRACE(label);
-    const ControlSpec* spec = kConfigurationForm.Find(label);
-    ASSERT_NE(spec, nullptr);
-    const ControlSpec* focus = kConfigurationForm.FocusTargetOf(*spec);
+    const ControlSpec* control = kConfigurationForm.Find(label);
+    ASSERT_NE(control, nullptr);
+    const ControlSpec* focus = kConfigurationForm.FocusTargetOf(*control);
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->Name, target);
   }
