@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-i686
   valgrind
+  qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev
+  xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
