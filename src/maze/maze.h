@@ -72,6 +72,10 @@ class Maze {
 
   // --- Run cycle: mazes one after another until a stop is requested; returns then ---
   void RunCycle(Surface& window);
+  // One maze for a still picture: a pass of the cycle without its show and rest pauses. Lays
+  // out and prepares the maze, carves it, refreshes the window (which draws the walls) and
+  // walks the solver to the exit; a maze skipped for want of room leaves only the refresh.
+  void RunOnce(Surface& window);
 
   // --- Display ---
   void DrawMaze(Surface& window) const;

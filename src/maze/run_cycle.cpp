@@ -43,4 +43,20 @@ void Maze::RunCycle(Surface& window) {
   }
 }
 
+void Maze::RunOnce(Surface& window) {
+  phase_ = kPhaseLayOut;
+  LayoutMaze(window);
+  if (!layout_.MazeSkipped) AllocateGrids();
+  if (!layout_.MazeSkipped) {
+    PrepareGrid(window);
+    phase_ = kPhaseCarve;
+    CarveMaze();
+  }
+  phase_ = kPhaseShow;
+  window.Refresh();
+  if (layout_.MazeSkipped || StopRequested()) return;
+  phase_ = kPhaseSolve;
+  SolveMaze(window);
+}
+
 }  // namespace halvick
