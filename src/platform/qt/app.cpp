@@ -1,0 +1,310 @@
+#include "platform/qt/app.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/program.h"
+#include "maze/uniform_random.h"
+#include "platform/posix/posix_system.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/image_surface.h"
+#include "platform/qt/linux_host.h"
+#include "platform/qt/paced_yielder.h"
+#include "platform/qt/saver_widgets.h"
+#include "platform/qt/x11.h"
+#include "platform/regfile/registry_file.h"
+
+namespace halvick::qt {
+
+namespace {
+
+constexpr const char* kProgram = "halvick-maze";
+
+// Message boxes: QMessageBox when the program has windows, standard error when it has none.
+class QtMessages : public Messages {
+ public:
+  explicit QtMessages(posix::PosixSystem& system) : system_(system) {}
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      system_.ShowMessage(text, caption);
+      return;
+    }
+    QString body = QString::fromUtf8(text.c_str());
+    body.replace('\r', '\n');
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.c_str()), body, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+  }
+  std::string ProgramName() const override { return system_.ProgramName(); }
+
+ private:
+  posix::PosixSystem& system_;
+};
+
+// The yield of a still picture: nothing to wait for and no events to deliver.
+class NoYield : public Yielder {
+ public:
+  void PauseYield() override {}
+  void StepYield() override {}
+  std::uint32_t StepInterval() const override { return 1u << 20; }
+};
+
+// SIGTERM through a pipe into the event loop: the handler only writes one byte.
+int termPipe[2] = {-1, -1};
+volatile std::sig_atomic_t termReceived = 0;
+
+void OnTerm(int) {
+  termReceived = 1;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(termPipe[1], &byte, 1);
+}
+
+// Runs onTerm in the event loop when SIGTERM arrives.
+std::unique_ptr<QSocketNotifier> WatchTerm(std::function<void()> onTerm) {
+  if (pipe2(termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  struct sigaction action {};
+  action.sa_handler = OnTerm;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(termPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [onTerm = std::move(onTerm)] {
+    char bytes[16];
+    while (read(termPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    onTerm();
+  });
+  return notifier;
+}
+
+// Ends by SIGTERM's own default action, so that the parent sees the signal.
+[[noreturn]] void DieOfTerm() {
+  std::signal(SIGTERM, SIG_DFL);
+  std::raise(SIGTERM);
+  std::_Exit(128 + SIGTERM);
+}
+
+struct Platform {
+  explicit Platform(const char* argv0, const LaunchOptions& options)
+      : system(argv0), messages(system), random(options.Seed) {}
+
+  posix::PosixSystem system;
+  QtMessages messages;
+  regfile::RegistryFile registry{regfile::DefaultRegistryPath()};
+  UniformRandom random;
+  PacedYielder yielder;
+  LinuxHost host;
+
+  Services With(Yielder& yields) {
+    return {registry, random, yields, system, messages, host, host, host, host, system, host};
+  }
+};
+
+int Snapshot(int argc, char** argv, const LaunchOptions& options) {
+  QCoreApplication app(argc, argv);
+  Platform platform(argv[0], options);
+  NoYield yields;
+  Program program(platform.With(yields));
+  program.InitSettings();
+  ApplyOverrides(options.Overrides, program.SettingsRecord());
+  ImageSurface surface;
+  surface.Resize(options.SnapshotWidth, options.SnapshotHeight);
+  surface.SetPaintHandler([&] { program.Engine().DrawMaze(surface); });
+  program.Engine().SetScreenPixels(static_cast<std::int16_t>(options.SnapshotWidth),
+                                   static_cast<std::int16_t>(options.SnapshotHeight));
+  program.Engine().RunOnce(surface);
+  if (!surface.Image().save(QFile::decodeName(options.SnapshotFile.c_str()), "PNG")) {
+    std::cerr << kProgram << ": cannot write " << options.SnapshotFile << "\n";
+    return 1;
+  }
+  std::cout << "Wrote " << options.SnapshotFile << " (" << options.SnapshotWidth << "x"
+            << options.SnapshotHeight << ")\n";
+  return 0;
+}
+
+// The saver in a window of another program: XScreenSaver's, or the root window. Input is
+// XScreenSaver's affair; the saver follows the window's size and ends when it is destroyed
+// (status 1) or at SIGTERM.
+int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
+  QCoreApplication app(argc, argv);
+  std::uint64_t id = options.WindowId;
+  if (options.Mode == LaunchMode::kRoot) {
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    const auto fromEnvironment = given ? ParseWindowId(given) : std::nullopt;
+    id = fromEnvironment ? *fromEnvironment : x11::RootWindowId();
+  }
+  std::string error;
+  auto window = x11::ForeignWindow::Open(id, error);
+  if (!window) {
+    std::cerr << kProgram << ": window 0x" << std::hex << id << std::dec << ": " << error << "\n";
+    return 1;
+  }
+  Platform platform(argv[0], options);
+  Program program(platform.With(platform.yielder));
+  ImageSurface surface;
+  surface.Resize(window->Size().width(), window->Size().height());
+  surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
+  int status = 0;
+  platform.host.SetEndHandler([&] { platform.yielder.Stop(); });
+  platform.yielder.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
+                                [&] { return surface.HasDirty(); });
+
+  bool cycleStarted = false;
+  auto readEvents = [&] {
+    const auto changes = window->ReadEvents();
+    if (changes.Destroyed) {
+      if (status == 0) std::cerr << kProgram << ": the window was destroyed\n";
+      status = 1;
+      program.Saver().RequestClose();
+      return;
+    }
+    if (changes.Resized) {
+      surface.Resize(changes.Resized->width(), changes.Resized->height());
+      if (cycleStarted) {
+        program.Engine().Relayout(
+            static_cast<std::int16_t>(std::min(changes.Resized->width(), 32767)),
+            static_cast<std::int16_t>(std::min(changes.Resized->height(), 32767)));
+      }
+    }
+    if (changes.Exposed) surface.MarkAllDirty();
+  };
+  QSocketNotifier xEvents(window->ConnectionFd(), QSocketNotifier::Read);
+  QObject::connect(&xEvents, &QSocketNotifier::activated, readEvents);
+  // Events that Xlib has already read from the connection wait in its queue.
+  QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock,
+                   readEvents);
+  const auto term = WatchTerm([&] { program.Saver().RequestClose(); });
+
+  program.Saver().Form_Load(surface);
+  ApplyOverrides(options.Overrides, program.SettingsRecord());
+  cycleStarted = true;
+  program.Saver().Form_Activate();
+  if (termReceived) DieOfTerm();
+  return status;
+}
+
+// The saver on the screens of this display: full screen (every other screen covered by a
+// plain window), or in a window of its own.
+int OnScreen(QApplication& app, Platform& platform, Program& program, const LaunchOptions& options,
+             bool fullScreen) {
+  ImageSurface surface;
+  SaverWidget widget(surface, program.Saver(), program.Engine(),
+                     fullScreen ? InputRule::kDismiss : InputRule::kQuitKeys);
+  std::vector<std::unique_ptr<CoverWidget>> covers;
+  surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
+  if (fullScreen) {
+    // Frameless and above other windows, with no taskbar entry.
+    widget.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QScreen* primary = app.primaryScreen();
+    surface.SetCoverHandler([&widget, &surface, primary] {
+      widget.setGeometry(primary->geometry());
+      surface.Resize(primary->geometry().width(), primary->geometry().height());
+    });
+    for (QScreen* screen : app.screens()) {
+      if (screen == primary) continue;
+      auto cover = std::make_unique<CoverWidget>(surface, program.Saver());
+      cover->setWindowFlags(widget.windowFlags());
+      cover->setGeometry(screen->geometry());
+      covers.push_back(std::move(cover));
+    }
+    surface.SetBackColorHandler([&] {
+      for (auto& cover : covers) cover->update();
+    });
+  } else {
+    widget.setWindowIcon(ProgramIcon(32));
+    widget.resize(960, 600);
+    surface.Resize(960, 600);
+  }
+  platform.host.SetCursorHandler([&](bool hidden) {
+    if (!fullScreen) return;
+    const QCursor cursor = hidden ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor);
+    widget.setCursor(cursor);
+    for (auto& cover : covers) cover->setCursor(cursor);
+  });
+  platform.host.SetEndHandler([&] {
+    platform.yielder.Stop();
+    widget.releaseKeyboard();
+    widget.hide();
+    for (auto& cover : covers) cover->hide();
+  });
+  platform.yielder.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
+  const auto term = WatchTerm([&] { program.Saver().RequestClose(); });
+
+  program.Saver().Form_Load(surface);
+  ApplyOverrides(options.Overrides, program.SettingsRecord());
+  for (auto& cover : covers) cover->show();
+  widget.show();
+  widget.raise();
+  widget.activateWindow();
+  if (fullScreen) {
+    QCoreApplication::processEvents();
+    widget.grabKeyboard();
+  }
+  widget.SetCycleStarted();
+  program.Saver().Form_Activate();
+  if (termReceived) DieOfTerm();
+  return 0;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const LaunchOptions options = ParseCommandLine(args);
+  switch (options.Mode) {
+    case LaunchMode::kHelp:
+      std::cout << UsageText(kProgram);
+      return 0;
+    case LaunchMode::kError:
+      std::cerr << kProgram << ": " << options.Error << "\nTry '" << kProgram
+                << " --help' for the options.\n";
+      return 1;
+    case LaunchMode::kSnapshot:
+      return Snapshot(argc, argv, options);
+    case LaunchMode::kRoot:
+    case LaunchMode::kWindowId:
+      return InForeignWindow(argc, argv, options);
+    case LaunchMode::kWindow: {
+      QApplication app(argc, argv);
+      Platform platform(argv[0], options);
+      Program program(platform.With(platform.yielder));
+      return OnScreen(app, platform, program, options, false);
+    }
+    case LaunchMode::kSwitch:
+      break;
+  }
+
+  Platform platform(argv[0], options);
+  Program program(platform.With(platform.yielder));
+  const StartMode mode = program.Main(options.SwitchText);
+  if (mode != StartMode::kConfigure && mode != StartMode::kSaver) return 0;
+  QApplication app(argc, argv);
+  if (mode == StartMode::kSaver) return OnScreen(app, platform, program, options, true);
+
+  ConfigurationWidget dialog(program.Configuration(), program.About());
+  platform.host.SetEndHandler([] { QCoreApplication::exit(0); });
+  dialog.Load();
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+  return QApplication::exec();
+}
+
+}  // namespace halvick::qt

@@ -1,0 +1,177 @@
+#include "platform/qt/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "settings/persistence.h"
+
+namespace halvick::qt {
+
+namespace {
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text, int base) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "WxH" with both sides 1 .. 32767, the 16-bit geometry of the engine.
+bool ParseSize(std::string_view text, std::int32_t& width, std::int32_t& height) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  const auto w = ParseUnsigned(text.substr(0, x), 10);
+  const auto h = ParseUnsigned(text.substr(x + 1), 10);
+  if (!w || !h || *w < 1 || *h < 1 || *w > 32767 || *h > 32767) return false;
+  width = static_cast<std::int32_t>(*w);
+  height = static_cast<std::int32_t>(*h);
+  return true;
+}
+
+}  // namespace
+
+void ApplyOverrides(const SettingOverrides& overrides, Settings& settings) {
+  if (overrides.MinHallWidth) settings.MinHallWidth = *overrides.MinHallWidth;
+  if (overrides.MaxHallWidth) settings.MaxHallWidth = *overrides.MaxHallWidth;
+  if (overrides.SolutionDelay) settings.SolutionDelay = *overrides.SolutionDelay;
+  if (overrides.RandomColors) settings.RandomColors = *overrides.RandomColors;
+  if (!overrides.Images.empty()) {
+    settings.ImageCount = 0;
+    for (const std::string& image : overrides.Images) {
+      if (!AddImageFile(settings, image)) break;
+    }
+  }
+}
+
+std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
+  std::optional<std::uint64_t> id;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    id = ParseUnsigned(std::string_view(text).substr(2), 16);
+  } else {
+    id = ParseUnsigned(text, 10);
+  }
+  if (id && *id == 0) return std::nullopt;
+  return id;
+}
+
+LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
+  LaunchOptions options;
+  bool root = false, window = false, windowId = false, snapshot = false;
+  auto fail = [&options](std::string message) {
+    options.Mode = LaunchMode::kError;
+    options.Error = std::move(message);
+    return options;
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+      // The switch and whatever follows it ("/P 1234") form the argument text.
+      for (std::size_t j = i; j < args.size(); ++j) {
+        if (j > i) options.SwitchText += ' ';
+        options.SwitchText += args[j];
+      }
+      break;
+    }
+    const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+    // The value of an option that takes one.
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    auto hallWidth = [&](std::optional<std::int16_t>& target) -> bool {
+      std::string text;
+      if (!value(text)) return false;
+      target = TextToInt16(text);
+      return target.has_value();
+    };
+    std::string text;
+    if (name == "help" || name == "h") {
+      options.Mode = LaunchMode::kHelp;
+      return options;
+    } else if (name == "root") {
+      root = true;
+    } else if (name == "window") {
+      window = true;
+    } else if (name == "window-id") {
+      if (!value(text)) return fail("option " + arg + " needs a window id");
+      const auto id = ParseWindowId(text);
+      if (!id) return fail("option " + arg + ": not a window id: " + text);
+      options.WindowId = *id;
+      windowId = true;
+    } else if (name == "min-hall-width") {
+      if (!hallWidth(options.Overrides.MinHallWidth))
+        return fail("option " + arg + " needs a number");
+    } else if (name == "max-hall-width") {
+      if (!hallWidth(options.Overrides.MaxHallWidth))
+        return fail("option " + arg + " needs a number");
+    } else if (name == "solution-delay") {
+      std::optional<std::int16_t> delay;
+      if (!hallWidth(delay)) return fail("option " + arg + " needs a number");
+      options.Overrides.SolutionDelay = static_cast<float>(*delay);
+    } else if (name == "random-colors") {
+      options.Overrides.RandomColors = true;
+    } else if (name == "static-colors") {
+      options.Overrides.RandomColors = false;
+    } else if (name == "image") {
+      if (!value(text)) return fail("option " + arg + " needs a file name");
+      // An empty field of the settings pane passes no picture.
+      if (!text.empty()) options.Overrides.Images.push_back(text);
+    } else if (name == "seed") {
+      if (!value(text)) return fail("option " + arg + " needs a number");
+      options.Seed = ParseUnsigned(text, 10);
+      if (!options.Seed) return fail("option " + arg + ": not a number: " + text);
+    } else if (name == "snapshot") {
+      if (!value(options.SnapshotFile) || options.SnapshotFile.empty()) {
+        return fail("option " + arg + " needs a file name");
+      }
+      snapshot = true;
+    } else if (name == "size") {
+      if (!value(text) || !ParseSize(text, options.SnapshotWidth, options.SnapshotHeight)) {
+        return fail("option " + arg + " needs a size WIDTHxHEIGHT, each 1 to 32767");
+      }
+    } else {
+      return fail("unknown option: " + arg);
+    }
+  }
+
+  if (snapshot) {
+    options.Mode = LaunchMode::kSnapshot;
+  } else if (windowId) {
+    options.Mode = LaunchMode::kWindowId;
+  } else if (root) {
+    options.Mode = LaunchMode::kRoot;
+  } else if (window) {
+    options.Mode = LaunchMode::kWindow;
+  }
+  return options;
+}
+
+std::string UsageText(const std::string& program) {
+  return "Usage: " + program +
+         " [SWITCH | OPTION...]\n"
+         "\n"
+         "Switches, as on Windows:\n"
+         "  /C              the settings dialog (also with no argument)\n"
+         "  /S              the saver, full screen; a key or a click ends it\n"
+         "  /P N, /A N      do nothing (the preview and the password change)\n"
+         "\n"
+         "Where to draw:\n"
+         "  --root          the window in $XSCREENSAVER_WINDOW, else the root window\n"
+         "  --window-id ID  the X window ID (0x... or decimal); wins over --root\n"
+         "  --window        a window of its own; q, Escape or closing it ends it\n"
+         "  --snapshot FILE.png [--size WxH]\n"
+         "                  write one finished maze (default 1920x1080), no display needed\n"
+         "\n"
+         "Settings for this run only (the stored settings stay as they are):\n"
+         "  --min-hall-width N   --max-hall-width N   --solution-delay N\n"
+         "  --random-colors | --static-colors\n"
+         "  --image FILE    a picture for the mazes; repeat it for more\n"
+         "  --seed N        the same seed shows the same mazes again\n"
+         "\n"
+         "Options also take one dash (-root). --help prints this text.\n";
+}
+
+}  // namespace halvick::qt

@@ -1,0 +1,492 @@
+#include "platform/qt/dialogs.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+
+#include "platform/qt/image_surface.h"
+
+namespace halvick::qt {
+
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string StdText(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A form's controls as widgets: containers first, so that their members find their parent.
+// Returns the widgets by name; the tab order follows TabIndex.
+template <typename Make>
+std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const FormSpec& spec,
+                                                       Make make) {
+  std::map<std::string, QWidget*, std::less<>> widgets;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const ControlSpec& control : spec.Controls) {
+      const bool container =
+          control.Kind == ControlKind::kFrame || control.Kind == ControlKind::kContainer;
+      if (container != (pass == 0)) continue;
+      QWidget* parent = form;
+      if (!control.Container.empty()) {
+        const auto found = widgets.find(control.Container);
+        if (found != widgets.end()) parent = found->second;
+      }
+      QWidget* widget = make(control, parent);
+      if (!widget) continue;
+      widget->setObjectName(Text(control.Name));
+      widget->setGeometry(PixelRect(control));
+      widgets.emplace(std::string(control.Name), widget);
+    }
+  }
+  // Containers lie under every other control; the later of two overlapping ones lies over
+  // the earlier.
+  for (auto control = spec.Controls.rbegin(); control != spec.Controls.rend(); ++control) {
+    if (control->Kind == ControlKind::kFrame || control->Kind == ControlKind::kContainer) {
+      widgets[std::string(control->Name)]->lower();
+    }
+  }
+  // The table was laid out for a narrower font than most desktops have: a caption that does
+  // not fit grows its control away from the edge its text is aligned to, within its parent;
+  // if one still does not fit, the whole form takes a smaller font.
+  for (QFont font = form->font();; font.setPixelSize(font.pixelSize() - 1)) {
+    form->setFont(font);
+    bool allFit = true;
+    for (const ControlSpec& control : spec.Controls) {
+      if (control.Kind != ControlKind::kLabel && control.Kind != ControlKind::kOptionButton) {
+        continue;
+      }
+      QWidget* widget = widgets[std::string(control.Name)];
+      if (!widget->parentWidget()) continue;
+      QRect place = PixelRect(control);
+      widget->setGeometry(place);
+      const auto* label = qobject_cast<QLabel*>(widget);
+      if (label && label->wordWrap()) {
+        allFit = allFit && label->heightForWidth(place.width()) <= place.height();
+        continue;
+      }
+      const int wanted = widget->sizeHint().width();
+      if (wanted <= place.width()) continue;
+      const int room = widget->parentWidget()->width();
+      if (control.Align == TextAlign::kRight) {
+        place.setLeft(std::max(0, place.right() + 1 - wanted));
+      } else {
+        place.setLeft(std::max(0, std::min(place.left(), room - wanted)));
+        place.setWidth(std::min(wanted, room - place.left()));
+      }
+      widget->setGeometry(place);
+      allFit = allFit && wanted <= place.width();
+    }
+    if (allFit || font.pixelSize() <= 8) break;
+  }
+  // The tab order, and each label's access key moving to the control it names.
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& control : spec.Controls) {
+    if (control.TabIndex >= 0) order.push_back(&control);
+  }
+  std::sort(order.begin(), order.end(),
+            [](const ControlSpec* a, const ControlSpec* b) { return a->TabIndex < b->TabIndex; });
+  QWidget* previous = nullptr;
+  for (const ControlSpec* control : order) {
+    QWidget* widget = widgets[std::string(control->Name)];
+    if (control->Kind == ControlKind::kLabel) {
+      if (const ControlSpec* target = spec.FocusTargetOf(*control)) {
+        static_cast<QLabel*>(widget)->setBuddy(widgets[std::string(target->Name)]);
+      }
+      continue;
+    }
+    if (widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  return widgets;
+}
+
+QWidget* Find(const std::map<std::string, QWidget*, std::less<>>& widgets, std::string_view name) {
+  const auto found = widgets.find(name);
+  return found == widgets.end() ? nullptr : found->second;
+}
+
+QLabel* MakeLabel(const ControlSpec& control, QWidget* parent) {
+  auto* label = new QLabel(Caption(control.Caption), parent);
+  label->setAlignment((control.Align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft) |
+                      Qt::AlignTop);
+  return label;
+}
+
+QPushButton* MakeButton(const ControlSpec& control, QWidget* parent) {
+  auto* button = new QPushButton(Caption(control.Caption), parent);
+  button->setAutoDefault(false);
+  button->setDefault(control.Role == ButtonRole::kDefault ||
+                     control.Role == ButtonRole::kDefaultAndCancel);
+  return button;
+}
+
+}  // namespace
+
+QString Caption(std::string_view text) { return Text(text); }
+
+QRect PixelRect(const ControlSpec& spec) {
+  return QRect(TwipsToPixels(spec.Left), TwipsToPixels(spec.Top), TwipsToPixels(spec.Width),
+               TwipsToPixels(spec.Height));
+}
+
+QFont DialogFont() {
+  QFont font;
+  font.setPixelSize(11);
+  return font;
+}
+
+QPixmap ProgramIcon(int size) {
+  // A 8 x 8 maze of walls on dark blue, with a green path through it.
+  QPixmap icon(size, size);
+  icon.fill(QColor(0, 0, 64));
+  QPainter painter(&icon);
+  const double cell = size / 8.0;
+  painter.setPen(QPen(QColor(192, 192, 192), std::max(1.0, size / 32.0)));
+  const char* walls[] = {"-------.", "|..|...|", "|.-+-..|", "|...|-.|",
+                         "|-..|..|", "|..-+-.|", "|.....|.", "-.------"};
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      const char w = walls[r][c];
+      const QPointF at(c * cell, r * cell);
+      if (w == '-' || w == '+') painter.drawLine(at, at + QPointF(cell, 0));
+      if (w == '|' || w == '+') painter.drawLine(at, at + QPointF(0, cell));
+    }
+  }
+  painter.fillRect(QRectF(cell * 1.3, cell * 1.3, cell * 0.5, cell * 5.2), QColor(0, 160, 0));
+  painter.fillRect(QRectF(cell * 1.3, cell * 6.0, cell * 6.5, cell * 0.5), QColor(0, 160, 0));
+  return icon;
+}
+
+SwatchWidget::SwatchWidget(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SwatchWidget::SetColor(Color color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+}
+
+void SwatchWidget::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(contentsRect(), QColor(ImageSurface::ToRgb(color_)));
+  }
+  QFrame::paintEvent(event);
+  if (hasFocus()) {
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void SwatchWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+  }
+}
+
+void SwatchWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    emit clicked();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+ConfigurationWidget::ConfigurationWidget(ConfigurationDialog& logic, AboutBox& about)
+    : logic_(logic), about_(about) {
+  setFont(DialogFont());
+  setWindowTitle(Caption(kConfigurationForm.Caption));
+  setWindowIcon(ProgramIcon(32));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(TwipsToPixels(kConfigurationForm.ClientWidth),
+               TwipsToPixels(kConfigurationForm.ClientHeight));
+  Build();
+}
+
+void ConfigurationWidget::Build() {
+  controls_ = BuildForm(this, kConfigurationForm,
+                        [](const ControlSpec& control, QWidget* parent) -> QWidget* {
+                          switch (control.Kind) {
+                            case ControlKind::kOptionButton:
+                              return new QRadioButton(Caption(control.Caption), parent);
+                            case ControlKind::kLabel:
+                              return MakeLabel(control, parent);
+                            case ControlKind::kSwatch:
+                              return new SwatchWidget(parent);
+                            case ControlKind::kTextBox:
+                              return new QLineEdit(Caption(control.Caption), parent);
+                            case ControlKind::kListBox: {
+                              auto* list = new QListWidget(parent);
+                              list->setSelectionMode(QAbstractItemView::SingleSelection);
+                              list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                              return list;
+                            }
+                            case ControlKind::kButton:
+                              return MakeButton(control, parent);
+                            case ControlKind::kFrame: {
+                              auto* frame = new QFrame(parent);
+                              frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+                              return frame;
+                            }
+                            case ControlKind::kContainer:
+                              return new QWidget(parent);
+                            case ControlKind::kIcon:
+                              return nullptr;
+                          }
+                          return nullptr;
+                        });
+
+  auto radio = [this](std::string_view name) { return static_cast<QRadioButton*>(Control(name)); };
+  connect(radio("RandomColors"), &QRadioButton::clicked, this,
+          [this] { Run([this] { logic_.RandomColors_Click(); }); });
+  connect(radio("StaticColors"), &QRadioButton::clicked, this,
+          [this] { Run([this] { logic_.StaticColors_Click(); }); });
+
+  const std::pair<std::string_view, void (ConfigurationDialog::*)()> swatches[] = {
+      {"picBG", &ConfigurationDialog::picBG_Click},
+      {"picWall", &ConfigurationDialog::picWall_Click},
+      {"picAhead", &ConfigurationDialog::picAhead_Click},
+      {"picBack", &ConfigurationDialog::picBack_Click}};
+  for (const auto& [name, handler] : swatches) {
+    connect(static_cast<SwatchWidget*>(Control(name)), &SwatchWidget::clicked, this,
+            [this, handler = handler] { Run([this, handler] { (logic_.*handler)(); }); });
+  }
+
+  const std::pair<std::string_view, TextBox> boxes[] = {{"MinWidth", TextBox::kMinWidth},
+                                                        {"MaxWidth", TextBox::kMaxWidth},
+                                                        {"txtDelay", TextBox::kDelay}};
+  for (const auto& [name, box] : boxes) {
+    auto* edit = static_cast<QLineEdit*>(Control(name));
+    textBoxes_.emplace(edit, box);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, box = box](const QString& text) { logic_.SetText(box, StdText(text)); });
+  }
+
+  auto* list = static_cast<QListWidget*>(Control("imgList"));
+  connect(list, &QListWidget::currentRowChanged, this,
+          [this](int row) { logic_.SetListIndex(row); });
+
+  const std::pair<std::string_view, void (ConfigurationDialog::*)()> buttons[] = {
+      {"btnAdd", &ConfigurationDialog::btnAdd_Click},
+      {"btnRemove", &ConfigurationDialog::btnRemove_Click},
+      {"cmdAbout", &ConfigurationDialog::cmdAbout_Click},
+      {"cmdOK", &ConfigurationDialog::cmdOK_Click},
+      {"CmdCancel", &ConfigurationDialog::CmdCancel_Click}};
+  for (const auto& [name, handler] : buttons) {
+    connect(static_cast<QPushButton*>(Control(name)), &QPushButton::clicked, this,
+            [this, handler = handler] { Run([this, handler] { (logic_.*handler)(); }); });
+  }
+}
+
+QWidget* ConfigurationWidget::Control(std::string_view name) const { return Find(controls_, name); }
+
+void ConfigurationWidget::Load() {
+  logic_.Form_Load(*this);
+  ShowControls();
+  if (QWidget* first = Control("RandomColors")) first->setFocus(Qt::OtherFocusReason);
+}
+
+template <typename Handler>
+void ConfigurationWidget::Run(Handler handler) {
+  handler();
+  if (!closedByLogic_) ShowControls();
+}
+
+void ConfigurationWidget::ShowControls() {
+  const ConfigurationControls& state = logic_.Controls();
+  static_cast<QRadioButton*>(Control("RandomColors"))->setChecked(state.RandomColors);
+  static_cast<QRadioButton*>(Control("StaticColors"))->setChecked(!state.RandomColors);
+  const std::pair<std::string_view, const Swatch*> swatches[] = {{"picBG", &state.picBG},
+                                                                 {"picWall", &state.picWall},
+                                                                 {"picAhead", &state.picAhead},
+                                                                 {"picBack", &state.picBack}};
+  for (const auto& [name, swatch] : swatches) {
+    auto* widget = static_cast<SwatchWidget*>(Control(name));
+    widget->SetColor(swatch->BackColor);
+    widget->setEnabled(swatch->Enabled);
+  }
+  const std::pair<std::string_view, const std::string*> texts[] = {
+      {"MinWidth", &state.MinWidth}, {"MaxWidth", &state.MaxWidth}, {"txtDelay", &state.txtDelay}};
+  for (const auto& [name, text] : texts) {
+    auto* edit = static_cast<QLineEdit*>(Control(name));
+    const QString wanted = Text(*text);
+    if (edit->text() != wanted) edit->setText(wanted);
+  }
+  auto* list = static_cast<QListWidget*>(Control("imgList"));
+  const QSignalBlocker blocker(list);
+  QStringList items;
+  for (const std::string& entry : state.imgList) items << Text(entry);
+  QStringList shown;
+  for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
+  if (shown != items) {
+    list->clear();
+    list->addItems(items);
+  }
+  list->setCurrentRow(state.ListIndex);
+}
+
+bool ConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    const auto found = textBoxes_.find(watched);
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Focus that moves to another window (a system dialog, another program) is no lost focus
+    // of the form's own.
+    if (found != textBoxes_.end() && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason) {
+      const TextBox box = found->second;
+      Run([this, box] {
+        switch (box) {
+          case TextBox::kMinWidth:
+            logic_.MinWidth_LostFocus();
+            break;
+          case TextBox::kMaxWidth:
+            logic_.MaxWidth_LostFocus();
+            break;
+          case TextBox::kDelay:
+            logic_.txtDelay_LostFocus();
+            break;
+        }
+      });
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void ConfigurationWidget::SetTopmost() {
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (visible) show();
+}
+
+void ConfigurationWidget::CloseWindow() {
+  closedByLogic_ = true;
+  hide();
+}
+
+void ConfigurationWidget::ShowAboutBox() {
+  AboutWidget box(about_, this);
+  box.Load();
+  box.exec();
+}
+
+std::optional<Color> ConfigurationWidget::ChooseColorA(Color initial, std::uint32_t flags) {
+  QColorDialog dialog(this);
+  if (flags & kCcRgbInit) dialog.setCurrentColor(QColor(ImageSurface::ToRgb(initial)));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QColor color = dialog.selectedColor();
+  if (!color.isValid()) return std::nullopt;
+  return RgbColor(color.red(), color.green(), color.blue());
+}
+
+std::optional<std::string> ConfigurationWidget::GetOpenFileNameA(const OpenFileRequest& request) {
+  // "Label|pattern|Label|pattern" as Qt's "Label (patterns)" entries, in the same order; the
+  // pictures that Qt also reads follow.
+  QStringList filters;
+  const QStringList parts = Text(request.Filter).split('|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    const QString label = parts[i];
+    filters << (label.contains("(" + patterns + ")") ? label : label + " (" + patterns + ")");
+  }
+  filters << "PNG and JPEG Files (*.png *.jpg *.jpeg)";
+  QFileDialog dialog(this);
+  dialog.setObjectName("imageFileDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((request.Flags & kOfnFileMustExist) ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  const auto index = static_cast<qsizetype>(request.FilterIndex) - 1;
+  if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+void ConfigurationWidget::reject() {
+  Run([this] { logic_.CmdCancel_Click(); });
+}
+
+void ConfigurationWidget::closeEvent(QCloseEvent* event) {
+  if (!closedByLogic_) logic_.Form_Unload();
+  event->accept();
+}
+
+AboutWidget::AboutWidget(AboutBox& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
+  setFont(DialogFont());
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(TwipsToPixels(kAboutForm.ClientWidth), TwipsToPixels(kAboutForm.ClientHeight));
+  setModal(true);
+  controls_ =
+      BuildForm(this, kAboutForm, [](const ControlSpec& control, QWidget* container) -> QWidget* {
+        switch (control.Kind) {
+          case ControlKind::kIcon: {
+            auto* icon = new QLabel(container);
+            icon->setPixmap(ProgramIcon(32));
+            return icon;
+          }
+          case ControlKind::kButton:
+            return MakeButton(control, container);
+          default: {
+            QLabel* label = MakeLabel(control, container);
+            label->setWordWrap(true);
+            return label;
+          }
+        }
+      });
+  if (auto* title = static_cast<QLabel*>(Control("lblTitle"))) {
+    QFont font = DialogFont();
+    font.setPixelSize(14);
+    font.setBold(true);
+    title->setFont(font);
+  }
+  if (auto* ok = static_cast<QPushButton*>(Control("cmdOK"))) {
+    connect(ok, &QPushButton::clicked, this, [this] { logic_.cmdOK_Click(); });
+  }
+}
+
+void AboutWidget::Load() {
+  logic_.Form_Load(*this);
+  setWindowTitle(Text(logic_.Caption()));
+  for (const ControlSpec& control : kAboutForm.Controls) {
+    if (control.Kind != ControlKind::kLabel) continue;
+    static_cast<QLabel*>(Control(control.Name))->setText(Text(logic_.Text(control.Name)));
+  }
+  // The stored place on the screen.
+  move(TwipsToPixels(kAboutForm.Left), TwipsToPixels(kAboutForm.Top));
+}
+
+QWidget* AboutWidget::Control(std::string_view name) const { return Find(controls_, name); }
+
+void AboutWidget::SetTopmost() {
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (visible) show();
+}
+
+void AboutWidget::CloseWindow() { done(QDialog::Accepted); }
+
+void AboutWidget::reject() { logic_.cmdOK_Click(); }
+void AboutWidget::accept() { logic_.cmdOK_Click(); }
+
+}  // namespace halvick::qt

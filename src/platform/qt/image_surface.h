@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <functional>
+
+#include "platform/surface.h"
+
+namespace halvick::qt {
+
+// The saver window's backing image as the core draws on it. Horizontal and vertical lines and
+// boxes are written straight into the pixels; what was drawn since the last presentation is
+// kept as one rectangle, which the window takes to show only what changed.
+class ImageSurface : public Surface {
+ public:
+  ImageSurface();
+
+  // A new image of the size, cleared to the background colour.
+  void Resize(int width, int height);
+  const QImage& Image() const { return image_; }
+  // What was drawn since the last call, and forgets it.
+  QRect TakeDirty();
+  bool HasDirty() const { return !dirty_.isEmpty(); }
+  // Everything is to be shown again (the window was uncovered).
+  void MarkAllDirty() { dirty_ = image_.rect(); }
+  Color BackColor() const { return back_; }
+  // The paint handler, which Refresh runs after clearing.
+  void SetPaintHandler(std::function<void()> handler) { paint_ = std::move(handler); }
+  // What CoverScreen does: the window places itself over the screen and resizes the image.
+  void SetCoverHandler(std::function<void()> handler) { cover_ = std::move(handler); }
+  // Called when the background colour changes (the plain windows of the other screens).
+  void SetBackColorHandler(std::function<void()> handler) { backChanged_ = std::move(handler); }
+
+  void CoverScreen() override;
+  void SetBackColor(Color color) override;
+  void SetForeColor(Color color) override { fore_ = color; }
+  void Refresh() override;
+  void DrawLine(float x1, float y1, float x2, float y2, Color color) override;
+  void DrawBox(float x, float y, float dx, float dy, Color color) override;
+  std::optional<PictureSize> LoadPicture(const std::string& path) override;
+  void SetPictureTop(float top) override;
+  void SetPictureLeft(float left) override;
+  void SetPictureVisible(bool visible) override;
+  WindowMetrics Metrics() const override;
+
+  // 0x00BBGGRR as the image's 0xFFRRGGBB.
+  static QRgb ToRgb(Color color);
+
+ private:
+  // Fills [x0, x1) x [y0, y1), clipped to the image.
+  void Fill(long x0, long y0, long x1, long y1, QRgb rgb);
+  void DrawPicture();
+  QRect PictureRect() const;
+
+  QImage image_;
+  QImage picture_;
+  QRect dirty_;
+  Color back_ = 0;
+  Color fore_ = 0;
+  int pictureTop_ = 0;
+  int pictureLeft_ = 0;
+  bool pictureVisible_ = false;
+  std::function<void()> paint_;
+  std::function<void()> cover_;
+  std::function<void()> backChanged_;
+};
+
+}  // namespace halvick::qt

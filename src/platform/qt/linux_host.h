@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/host_services.h"
+
+namespace halvick::qt {
+
+// The saver's system services on Linux. The desktop's own locker asks for passwords, so
+// there is no password provider and no saver-running state to set; the cursor's display
+// count is the program's own, and the windows follow it through the cursor handler.
+class LinuxHost : public InstanceLookup,
+                  public CursorControl,
+                  public SaverState,
+                  public PasswordProvider,
+                  public ProgramControl {
+ public:
+  // A top-level window on the X display with this title (WM_NAME or _NET_WM_NAME); false
+  // when there is no display.
+  bool FindWindowA(const std::string& title) override;
+
+  std::int32_t ShowCursor(bool show) override;
+  std::int32_t CursorCount() const { return cursorCount_; }
+  // Told whether the cursor is to be hidden whenever the count crosses 0.
+  void SetCursorHandler(std::function<void(bool hidden)> handler) {
+    cursorChanged_ = std::move(handler);
+  }
+
+  void SetScreenSaverRunning(bool) override {}
+
+  PasswordCheck VerifyScreenSavePwd() override { return PasswordCheck::kUnavailable; }
+  void PwdChangePasswordA(const std::string&, std::uint32_t) override {}
+
+  // Records the end and runs the end handler, which leaves the event loop once control has
+  // returned to it.
+  void EndProgram() override;
+  bool Ended() const { return ended_; }
+  void SetEndHandler(std::function<void()> handler) { end_ = std::move(handler); }
+
+ private:
+  std::int32_t cursorCount_ = 0;
+  bool ended_ = false;
+  std::function<void(bool)> cursorChanged_;
+  std::function<void()> end_;
+};
+
+}  // namespace halvick::qt

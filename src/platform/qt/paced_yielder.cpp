@@ -1,0 +1,94 @@
+#include "platform/qt/paced_yielder.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace halvick::qt {
+
+namespace {
+
+// Pause yields between two readings of the clock: one millisecond of slices.
+constexpr std::uint32_t kSlicesPerCheck = 40;
+// Owed time below this is run through without waiting, so that a wait is worth its wake-up.
+constexpr auto kLeastWait = std::chrono::milliseconds(4);
+// A deadline further behind than this (the machine was busy) starts afresh from now.
+constexpr auto kMostBehind = std::chrono::milliseconds(100);
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+
+}  // namespace
+
+PacedYielder::PacedYielder() = default;
+
+void PacedYielder::Stop() {
+  stopped_ = true;
+  if (timer_) timer_->stop();
+  if (waiting_ && loop_) loop_->quit();
+}
+
+void PacedYielder::PauseYield() {
+  if (stopped_ || waiting_) return;
+  if (fresh_) {
+    fresh_ = false;
+    deadline_ = Clock::now();
+    slicesSinceCheck_ = 0;
+  }
+  deadline_ += kSlice;
+  if (++slicesSinceCheck_ < kSlicesPerCheck) return;
+  slicesSinceCheck_ = 0;
+  const auto now = Clock::now();
+  if (deadline_ + kMostBehind < now) deadline_ = now;
+  if (deadline_ - now >= kLeastWait) {
+    WaitUntil(deadline_);
+  } else if (now - lastPump_ >= kPumpInterval) {
+    Pump(now);
+  }
+}
+
+void PacedYielder::StepYield() {
+  if (stopped_ || waiting_) return;
+  fresh_ = true;  // carving time is no part of the next pause
+  const auto now = Clock::now();
+  if (now - lastPump_ >= kPumpInterval) Pump(now);
+}
+
+void PacedYielder::Pump(Clock::time_point now) {
+  lastPump_ = now;
+  PresentIfDue(now);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void PacedYielder::PresentIfDue(Clock::time_point now) {
+  if (present_ && now - lastPresent_ >= kFrame) {
+    lastPresent_ = now;
+    present_();
+  }
+}
+
+void PacedYielder::WaitUntil(Clock::time_point deadline) {
+  if (!loop_) {
+    loop_ = std::make_unique<QEventLoop>();
+    timer_ = std::make_unique<QTimer>();
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_.get(), &QTimer::timeout, loop_.get(), &QEventLoop::quit);
+  }
+  waiting_ = true;
+  for (auto now = Clock::now(); !stopped_ && now < deadline; now = Clock::now()) {
+    PresentIfDue(now);
+    // Timers count whole milliseconds. What was drawn too soon after the last frame is shown
+    // when the frame is over, not at the end of a long pause.
+    auto wake = deadline;
+    if (pending_ && pending_()) wake = std::min(wake, lastPresent_ + kFrame);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
+    if (left.count() < 1) {
+      if (wake == deadline) break;
+      left = std::chrono::milliseconds(1);
+    }
+    timer_->start(left);
+    loop_->exec();
+  }
+  lastPump_ = Clock::now();
+  waiting_ = false;
+}
+
+}  // namespace halvick::qt

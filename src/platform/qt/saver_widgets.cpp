@@ -1,0 +1,107 @@
+#include "platform/qt/saver_widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "maze/maze.h"
+
+namespace halvick::qt {
+
+namespace {
+
+// A key comes as KeyDown, then KeyPress when it types a character, as on Windows.
+void ForwardKey(SaverWindow& saver, const QKeyEvent& event) {
+  saver.Form_KeyDown();
+  if (!event.text().isEmpty()) saver.Form_KeyPress();
+}
+
+// The system's close request: the saver's close query decides; the window stays until the
+// program ends.
+void ForwardClose(SaverWindow& saver, QCloseEvent& event) {
+  event.ignore();
+  saver.RequestClose();
+}
+
+}  // namespace
+
+SaverWidget::SaverWidget(ImageSurface& surface, SaverWindow& saver, Maze& engine, InputRule rule)
+    : surface_(surface), saver_(saver), engine_(engine), rule_(rule) {
+  setWindowTitle(QString::fromUtf8(kSaverWindowTitle.data(),
+                                   static_cast<qsizetype>(kSaverWindowTitle.size())));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SaverWidget::Present() {
+  const QRect dirty = surface_.TakeDirty();
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+void SaverWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QImage& image = surface_.Image();
+  for (const QRect& rect : event->region()) {
+    painter.drawImage(rect.topLeft(), image, rect);
+    // Beyond the image (a window grown before the new maze): the background.
+    const QRegion outside = QRegion(rect) - QRegion(image.rect());
+    for (const QRect& part : outside) {
+      painter.fillRect(part, QColor(ImageSurface::ToRgb(surface_.BackColor())));
+    }
+  }
+}
+
+void SaverWidget::resizeEvent(QResizeEvent*) {
+  if (size() == surface_.Image().size()) return;
+  surface_.Resize(width(), height());
+  if (cycleStarted_) {
+    engine_.Relayout(static_cast<std::int16_t>(std::min(width(), 32767)),
+                     static_cast<std::int16_t>(std::min(height(), 32767)));
+  }
+}
+
+void SaverWidget::keyPressEvent(QKeyEvent* event) {
+  if (rule_ == InputRule::kDismiss) {
+    ForwardKey(saver_, *event);
+  } else if (event->key() == Qt::Key_Q || event->key() == Qt::Key_Escape) {
+    saver_.RequestClose();
+  }
+}
+
+void SaverWidget::mousePressEvent(QMouseEvent*) {
+  if (rule_ == InputRule::kDismiss) saver_.Form_MouseDown();
+}
+
+void SaverWidget::mouseReleaseEvent(QMouseEvent*) {
+  if (rule_ == InputRule::kDismiss) saver_.Form_Click();
+}
+
+void SaverWidget::mouseMoveEvent(QMouseEvent*) {
+  if (rule_ == InputRule::kDismiss) saver_.Form_MouseMove();
+}
+
+void SaverWidget::closeEvent(QCloseEvent* event) { ForwardClose(saver_, *event); }
+
+CoverWidget::CoverWidget(ImageSurface& surface, SaverWindow& saver)
+    : surface_(surface), saver_(saver) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+}
+
+void CoverWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), QColor(ImageSurface::ToRgb(surface_.BackColor())));
+}
+
+void CoverWidget::keyPressEvent(QKeyEvent* event) { ForwardKey(saver_, *event); }
+void CoverWidget::mousePressEvent(QMouseEvent*) { saver_.Form_MouseDown(); }
+void CoverWidget::mouseReleaseEvent(QMouseEvent*) { saver_.Form_Click(); }
+void CoverWidget::mouseMoveEvent(QMouseEvent*) { saver_.Form_MouseMove(); }
+void CoverWidget::closeEvent(QCloseEvent* event) { ForwardClose(saver_, *event); }
+
+}  // namespace halvick::qt

@@ -1,0 +1,60 @@
+#pragma once
+
+// The few X11 calls the binding makes itself: finding a window by its title, and drawing
+// into a window of another program (XScreenSaver's, or the root window). Xlib's headers stay
+// in x11.cpp: their macros (None, Bool, KeyPress ...) would clash with Qt's names.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace halvick::qt::x11 {
+
+// Whether a top-level window (a child of the root window, or the client window in a window
+// manager's frame) has this title in WM_NAME or _NET_WM_NAME. False when there is no display.
+bool TopLevelWindowExists(const std::string& title);
+
+// The root window of the default screen; 0 when there is no display.
+std::uint64_t RootWindowId();
+
+// A window of another program that the saver draws into, over its own connection to the
+// display. Reports its size, its resizes and its destruction; input is left alone.
+class ForeignWindow {
+ public:
+  // Opens the display and the window; nothing, with the reason in error, when either fails
+  // or the window's visual is not 24-bit true colour.
+  static std::unique_ptr<ForeignWindow> Open(std::uint64_t id, std::string& error);
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+  QSize Size() const { return size_; }
+  // The connection's file descriptor, to watch for events.
+  int ConnectionFd() const;
+
+  // Copies the rectangle of the image to the same place in the window.
+  void Put(const QImage& image, const QRect& rect);
+
+  // What happened to the window since the last call.
+  struct Changes {
+    bool Destroyed = false;
+    std::optional<QSize> Resized;
+    bool Exposed = false;
+  };
+  // Reads every event that has arrived.
+  Changes ReadEvents();
+
+ private:
+  struct Connection;
+  explicit ForeignWindow(std::unique_ptr<Connection> connection);
+
+  std::unique_ptr<Connection> connection_;
+  QSize size_;
+  bool destroyed_ = false;
+};
+
+}  // namespace halvick::qt::x11
