@@ -1,0 +1,309 @@
+// The settings dialog and the About box as real widgets on the offscreen platform, over the
+// core's dialog logic and the real registry file in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/qt/dialogs.h"
+#include "program_fixture.h"
+#include "settings/persistence.h"
+
+namespace halvick::qt {
+namespace {
+
+using test::ReadValues;
+using test::StoreText;
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Delivers events until the condition holds; a guard of some seconds against a hang, no
+// measure of time. Access keys press their buttons through a short animation.
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1000 && !condition(); ++i) QTest::qWait(5);
+  return condition();
+}
+
+// Runs action once the next modal window is up (a system dialog or the About box).
+void WhenModal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    }
+  });
+  timer->start();
+}
+
+class DialogTest : public ::testing::Test, protected test::ProgramFixture {
+ protected:
+  void Store(const std::string& name, const std::string& text) {
+    StoreText(file, kHkeyCurrentUser, std::string(kSettingsKey), name, text);
+  }
+  std::filesystem::path RegistryPath() const { return folder.Path() / "halvick-maze" / "user.reg"; }
+  void Open() {
+    dialog = std::make_unique<ConfigurationWidget>(program.Configuration(), program.About());
+    dialog->Load();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  }
+  template <typename T>
+  T* Widget(std::string_view name) {
+    auto* widget = qobject_cast<T*>(dialog->Control(name));
+    EXPECT_TRUE(widget) << name;
+    return widget;
+  }
+  QString Text(std::string_view box) { return Widget<QLineEdit>(box)->text(); }
+  void Click(std::string_view button) {
+    QTest::mouseClick(dialog->Control(button), Qt::LeftButton);
+  }
+
+  std::unique_ptr<ConfigurationWidget> dialog;
+};
+
+TEST_F(DialogTest, ShowsTheLoadedValuesAndStates) {
+  Store("RandomColors", "False");
+  Store("WallColor", "255");
+  Store("MinHallWidth", "8");
+  Store("SolutionDelay", "0");
+  Store("Image0", "/pics/a.bmp");
+  Store("Image1", "/pics/b.bmp");
+  Open();
+  EXPECT_EQ(dialog->windowTitle(), "HalvickMaze Screen Saver Setup");
+  EXPECT_FALSE(Widget<QRadioButton>("RandomColors")->isChecked());
+  EXPECT_TRUE(Widget<QRadioButton>("StaticColors")->isChecked());
+  for (const char* swatch : {"picBG", "picWall", "picAhead", "picBack"}) {
+    EXPECT_TRUE(dialog->Control(swatch)->isEnabled()) << swatch;
+  }
+  EXPECT_EQ(dialog->Control("picWall")->grab().toImage().pixel(10, 8), qRgb(255, 0, 0));
+  EXPECT_EQ(Text("MinWidth"), "8");
+  EXPECT_EQ(Text("MaxWidth"), "30");
+  EXPECT_EQ(Text("txtDelay"), "0");
+  auto* list = Widget<QListWidget>("imgList");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), "/pics/b.bmp");
+  EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  // Random Colors disables the swatches; Static Colors' access key enables them again.
+  Click("RandomColors");
+  EXPECT_FALSE(dialog->Control("picBG")->isEnabled());
+  EXPECT_TRUE(Widget<QRadioButton>("RandomColors")->isChecked());
+  QTest::keyClick(dialog.get(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return dialog->Control("picBG")->isEnabled(); }));
+}
+
+TEST_F(DialogTest, WidgetsSitAtThePlacesOfTheTable) {
+  Open();
+  for (const ControlSpec& control : kConfigurationForm.Controls) {
+    SCOPED_TRACE(std::string(control.Name));
+    QWidget* widget = dialog->Control(control.Name);
+    ASSERT_TRUE(widget);
+    const QRect table = PixelRect(control);
+    const QRect placed = widget->geometry();
+    const QWidget* parent =
+        control.Container.empty() ? dialog.get() : dialog->Control(control.Container);
+    EXPECT_EQ(widget->parentWidget(), parent);
+    EXPECT_EQ(placed.top(), table.top());
+    EXPECT_EQ(placed.height(), table.height());
+    // A caption too wide for the font grows away from the edge it is aligned to.
+    if (control.Kind == ControlKind::kLabel || control.Kind == ControlKind::kOptionButton) {
+      EXPECT_EQ(control.Align == TextAlign::kRight ? placed.right() : placed.left(),
+                control.Align == TextAlign::kRight ? table.right() : placed.left());
+      EXPECT_GE(placed.width(), table.width());
+      EXPECT_LE(widget->sizeHint().width(), placed.width());
+    } else {
+      EXPECT_EQ(placed, table);
+    }
+  }
+  EXPECT_EQ(dialog->size(), QSize(356, 225));
+  // Labels pass the focus to the control they name; Tab follows the table, past the disabled
+  // swatches and the option that is not selected.
+  EXPECT_EQ(Widget<QLabel>("Label1(4)")->buddy(), dialog->Control("MinWidth"));
+  EXPECT_TRUE(Widget<QPushButton>("cmdOK")->isDefault());
+  std::vector<std::string> order;
+  for (int i = 0; i < 11; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"RandomColors", "MinWidth", "MaxWidth", "txtDelay",
+                                             "imgList", "btnAdd", "btnRemove", "cmdAbout", "cmdOK",
+                                             "CmdCancel", "RandomColors"}));
+}
+
+TEST_F(DialogTest, LostFocusRulesRunOnRealFocusChanges) {
+  Open();
+  QLineEdit* min = Widget<QLineEdit>("MinWidth");
+  min->setFocus(Qt::OtherFocusReason);
+  min->selectAll();
+  QTest::keyClicks(min, "35");
+  EXPECT_EQ(Text("MaxWidth"), "30");  // nothing happens while typing
+  QTest::keyClick(min, Qt::Key_Tab);
+  EXPECT_TRUE(dialog->Control("MaxWidth")->hasFocus());
+  EXPECT_EQ(Text("MaxWidth"), "35");
+
+  QLineEdit* max = Widget<QLineEdit>("MaxWidth");
+  max->selectAll();
+  QTest::keyClicks(max, "45");
+  QTest::mouseClick(Widget<QLineEdit>("txtDelay"), Qt::LeftButton);
+  EXPECT_EQ(Text("MaxWidth"), "40");
+
+  QLineEdit* delay = Widget<QLineEdit>("txtDelay");
+  delay->selectAll();
+  QTest::keyClicks(delay, "abc");
+  QTest::keyClick(dialog.get(), Qt::Key_N, Qt::AltModifier);  // the label's access key
+  EXPECT_TRUE(min->hasFocus());
+  EXPECT_EQ(Text("txtDelay"), "150");
+}
+
+TEST_F(DialogTest, AddOpensTheRealFileDialog) {
+  const std::filesystem::path picture = folder.Path() / "Maze Picture.bmp";
+  std::ofstream(picture) << "BM";
+  Open();
+  QStringList filters;
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_TRUE(files);
+    filters = files->nameFilters();
+    EXPECT_EQ(files->selectedNameFilter(), "BMP Files (*.bmp)");
+    files->setDirectory(QString::fromStdString(folder.Path().string()));
+    files->selectFile(QString::fromStdString(picture.string()));
+    static_cast<QDialog*>(files)->accept();
+  });
+  QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
+  ASSERT_TRUE(WaitFor([&] { return !filters.isEmpty(); }));
+  EXPECT_EQ(filters.front(), "BMP Files (*.bmp)");
+  auto* list = Widget<QListWidget>("imgList");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text().toStdString(), picture.string());
+
+  // The same file again adds nothing; a cancelled dialog adds nothing.
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    files->selectFile(QString::fromStdString(picture.string()));
+    static_cast<QDialog*>(files)->accept();
+  });
+  Click("btnAdd");
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  Click("btnAdd");
+  EXPECT_EQ(list->count(), 1);
+
+  list->setCurrentRow(0);
+  Click("btnRemove");
+  EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(DialogTest, OkWritesEveryValueInItsOrderAndEnds) {
+  Open();
+  Widget<QListWidget>("imgList");
+  QLineEdit* delay = Widget<QLineEdit>("txtDelay");
+  delay->setFocus(Qt::OtherFocusReason);
+  delay->selectAll();
+  QTest::keyClicks(delay, "-20");
+  QTest::keyClick(delay, Qt::Key_Return);  // Enter presses OK
+  EXPECT_EQ(host.EndCalls, 1);
+  EXPECT_FALSE(dialog->isVisible());
+  std::vector<std::string> names;
+  for (const auto& value : ReadValues(file, kHkeyCurrentUser, std::string(kSettingsKey))) {
+    names.push_back(value.Name);
+    if (value.Name == "SolutionDelay") {
+      EXPECT_EQ(value.Data, std::string("-20") + '\0');
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"RandomColors", "BackgroundColor", "WallColor",
+                                             "AheadColor", "BacktrackColor", "MinHallWidth",
+                                             "SolutionDelay", "MaxHallWidth"}));
+}
+
+TEST(ConfigurationWidget, CancelEscapeAndTheCloseBoxWriteNothing) {
+  const std::pair<const char*, std::function<void(ConfigurationWidget&)>> ways[] = {
+      {"Cancel",
+       [](ConfigurationWidget& d) { QTest::mouseClick(d.Control("CmdCancel"), Qt::LeftButton); }},
+      {"Escape", [](ConfigurationWidget& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"close box", [](ConfigurationWidget& d) { d.close(); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    test::ProgramFixture fixture;
+    const auto path = fixture.folder.Path() / "halvick-maze" / "user.reg";
+    StoreText(fixture.file, kHkeyCurrentUser, std::string(kSettingsKey), "MinHallWidth", "9");
+    ConfigurationWidget dialog(fixture.program.Configuration(), fixture.program.About());
+    dialog.Load();
+    dialog.show();
+    const std::string before = FileText(path);
+    auto* min = qobject_cast<QLineEdit*>(dialog.Control("MinWidth"));
+    min->selectAll();
+    QTest::keyClicks(min, "12");
+    way(dialog);
+    EXPECT_EQ(fixture.host.EndCalls, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(FileText(path), before);
+  }
+}
+
+TEST_F(DialogTest, AFailedSaveKeepsTheDialogOpen) {
+  Open();
+  registry.OnSet = [](const char* name) -> std::optional<RegResult> {
+    if (std::string_view(name) == "WallColor") return kRegAccessDenied;
+    return std::nullopt;
+  };
+  Click("cmdOK");
+  EXPECT_EQ(messages.Shown.size(), 1u);
+  EXPECT_EQ(host.EndCalls, 0);
+  EXPECT_TRUE(dialog->isVisible());
+  registry.OnSet = nullptr;
+  Click("cmdOK");
+  EXPECT_EQ(host.EndCalls, 1);
+}
+
+TEST_F(DialogTest, AboutBoxShowsItsTextsAndClosesOnEnterOrEscape) {
+  Open();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    std::map<std::string, QString> texts;
+    QString caption;
+    QRect okPlace;
+    bool closed = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = dynamic_cast<AboutWidget*>(modal);
+      ASSERT_TRUE(box);
+      caption = box->windowTitle();
+      for (const char* name : {"lblTitle", "lblVersion", "lblDescription"}) {
+        texts[name] = qobject_cast<QLabel*>(box->Control(name))->text();
+      }
+      okPlace = box->Control("cmdOK")->geometry();
+      QTest::keyClick(box, key);
+      closed = !box->isVisible();
+    });
+    Click("cmdAbout");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(caption, "About Halvick Maze Screen Saver");
+    EXPECT_EQ(texts["lblTitle"], "Halvick Maze Screen Saver");
+    EXPECT_EQ(texts["lblVersion"], "Version 0.0.123");
+    EXPECT_EQ(texts["lblDescription"],
+              "If you like this screen saver, send a T-shirt (size XL) to:");
+    EXPECT_EQ(okPlace, PixelRect(*kAboutForm.Find("cmdOK")));
+  }
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(host.EndCalls, 0);
+}
+
+}  // namespace
+}  // namespace halvick::qt
