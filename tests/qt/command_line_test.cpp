@@ -21,6 +21,7 @@ TEST(CommandLine, ModesAndSwitchText) {
       {{"/c:1234"}, LaunchMode::kSwitch, "/c:1234"},
       {{"/P", "1234"}, LaunchMode::kSwitch, "/P 1234"},
       {{"--seed", "4", "/s"}, LaunchMode::kSwitch, "/s"},
+      {{"/s", "--seed", "4"}, LaunchMode::kSwitch, "/s"},
       {{"--root"}, LaunchMode::kRoot, ""},
       {{"-root"}, LaunchMode::kRoot, ""},
       {{"--window"}, LaunchMode::kWindow, ""},

@@ -67,12 +67,10 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') {
-      // The switch and whatever follows it ("/P 1234") form the argument text.
-      for (std::size_t j = i; j < args.size(); ++j) {
-        if (j > i) options.SwitchText += ' ';
-        options.SwitchText += args[j];
-      }
-      break;
+      // The switch and the words that follow it ("/P 1234") form the argument text.
+      if (!options.SwitchText.empty()) options.SwitchText += ' ';
+      options.SwitchText += arg;
+      continue;
     }
     const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
     // The value of an option that takes one.

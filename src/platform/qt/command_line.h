@@ -51,7 +51,7 @@ struct LaunchOptions {
 
 // Reads the arguments after the program's name. Options take one or two leading dashes;
 // "--window-id" wins over "--root", which wins over "--window"; "--snapshot" wins over all of
-// them. An argument that is not an option starts the switch text, which runs to the end.
+// them. The arguments that are not options, joined by blanks, are the switch text.
 LaunchOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // A window id: "0x" or "0X" and hexadecimal digits, or decimal digits. Nothing when the text

@@ -57,7 +57,9 @@ void SaverWidget::paintEvent(QPaintEvent* event) {
 }
 
 void SaverWidget::resizeEvent(QResizeEvent*) {
-  if (size() == surface_.Image().size()) return;
+  // Full screen the window keeps the screen's size, which CoverScreen gave the image; a
+  // window of its own follows the user's resizes.
+  if (rule_ == InputRule::kDismiss || size() == surface_.Image().size()) return;
   surface_.Resize(width(), height());
   if (cycleStarted_) {
     engine_.Relayout(static_cast<std::int16_t>(std::min(width(), 32767)),

@@ -15,8 +15,8 @@ enum class InputRule {
 };
 
 // The saver's window: shows the backing image and turns Qt's events into calls of the
-// saver window's handlers. Its size follows the image; a resize by the user starts a new
-// maze for the new size once the run cycle is under way.
+// saver window's handlers. A window of its own that the user resizes starts a new maze for
+// the new size once the run cycle is under way.
 class SaverWidget : public QWidget {
  public:
   SaverWidget(ImageSurface& surface, SaverWindow& saver, Maze& engine, InputRule rule);
