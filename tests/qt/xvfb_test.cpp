@@ -213,7 +213,9 @@ class ProgramTest : public ::testing::Test {
         "HOME=" + folder.Path().string(), "XDG_CONFIG_HOME=" + folder.Path().string(),
         "XDG_RUNTIME_DIR=" + folder.Path().string(), "QT_QPA_PLATFORM=xcb"};
     if (!display.empty()) environment.push_back("DISPLAY=" + display);
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+    // Under LeakSanitizer: what D-Bus and fontconfig keep until the end is theirs.
+    environment.push_back("LSAN_OPTIONS=suppressions=" HALVICK_LSAN_SUPPRESSIONS);
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
     }

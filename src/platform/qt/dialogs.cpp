@@ -264,9 +264,10 @@ void ConfigurationWidget::Build() {
       {"picWall", &ConfigurationDialog::picWall_Click},
       {"picAhead", &ConfigurationDialog::picAhead_Click},
       {"picBack", &ConfigurationDialog::picBack_Click}};
-  for (const auto& [name, handler] : swatches) {
-    connect(static_cast<SwatchWidget*>(Control(name)), &SwatchWidget::clicked, this,
-            [this, handler = handler] { Run([this, handler] { (logic_.*handler)(); }); });
+  for (const auto& swatch : swatches) {
+    const auto handler = swatch.second;
+    connect(static_cast<SwatchWidget*>(Control(swatch.first)), &SwatchWidget::clicked, this,
+            [this, handler] { Handle(handler); });
   }
 
   const std::pair<std::string_view, TextBox> boxes[] = {{"MinWidth", TextBox::kMinWidth},
@@ -290,9 +291,10 @@ void ConfigurationWidget::Build() {
       {"cmdAbout", &ConfigurationDialog::cmdAbout_Click},
       {"cmdOK", &ConfigurationDialog::cmdOK_Click},
       {"CmdCancel", &ConfigurationDialog::CmdCancel_Click}};
-  for (const auto& [name, handler] : buttons) {
-    connect(static_cast<QPushButton*>(Control(name)), &QPushButton::clicked, this,
-            [this, handler = handler] { Run([this, handler] { (logic_.*handler)(); }); });
+  for (const auto& button : buttons) {
+    const auto handler = button.second;
+    connect(static_cast<QPushButton*>(Control(button.first)), &QPushButton::clicked, this,
+            [this, handler] { Handle(handler); });
   }
 }
 
@@ -302,6 +304,11 @@ void ConfigurationWidget::Load() {
   logic_.Form_Load(*this);
   ShowControls();
   if (QWidget* first = Control("RandomColors")) first->setFocus(Qt::OtherFocusReason);
+}
+
+void ConfigurationWidget::Handle(void (ConfigurationDialog::*handler)()) {
+  (logic_.*handler)();
+  if (!closedByLogic_) ShowControls();
 }
 
 template <typename Handler>

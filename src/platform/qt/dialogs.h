@@ -66,6 +66,8 @@ class ConfigurationWidget : public QDialog, public ConfigurationWindow {
   template <typename Handler>
   void Run(Handler handler);
   void ShowControls();
+  // Runs a handler of the logic by its member, then shows the controls' state.
+  void Handle(void (ConfigurationDialog::*handler)());
 
   ConfigurationDialog& logic_;
   AboutBox& about_;
