@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +210,29 @@ TEST_F(DialogTest, AddOpensTheRealFileDialog) {
   list->setCurrentRow(0);
   Click("btnRemove");
   EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(DialogTest, SwatchesOpenTheColourDialogAtTheirColour) {
+  Store("RandomColors", "False");
+  Store("WallColor", NumberText(std::int32_t{RgbColor(10, 20, 30)}));
+  Open();
+  QColor initial;
+  WhenModal([&](QWidget* modal) {
+    auto* colors = qobject_cast<QColorDialog*>(modal);
+    ASSERT_TRUE(colors);
+    initial = colors->currentColor();
+    colors->setCurrentColor(QColor(1, 2, 3));
+    colors->accept();
+  });
+  Click("picWall");
+  ASSERT_TRUE(WaitFor([&] { return initial.isValid(); }));
+  EXPECT_EQ(initial, QColor(10, 20, 30));
+  // Cancelled: the colour stays.
+  WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  QTest::keyClick(dialog->Control("picWall"), Qt::Key_Space);
+  EXPECT_EQ(dialog->Control("picWall")->grab().toImage().pixel(10, 8), qRgb(1, 2, 3));
+  Click("cmdOK");
+  EXPECT_EQ(program.SettingsRecord().WallColor, RgbColor(1, 2, 3));
 }
 
 TEST_F(DialogTest, OkWritesEveryValueInItsOrderAndEnds) {

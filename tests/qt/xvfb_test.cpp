@@ -315,7 +315,7 @@ TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
 }
 
-TEST_F(ProgramTest, InAGivenWindowItEndsWhenTheWindowIsDestroyed) {
+TEST_F(ProgramTest, UnderRootItDrawsInXScreenSaversWindowAndEndsWhenItIsDestroyed) {
   Xvfb server;
   ASSERT_TRUE(server.Connection()) << "no Xvfb server could be started";
   Display* d = server.Connection();
@@ -323,7 +323,11 @@ TEST_F(ProgramTest, InAGivenWindowItEndsWhenTheWindowIsDestroyed) {
       XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 150, 0, 0, 0x808080);
   XMapWindow(d, window);
   XSync(d, False);
-  auto saver = Run({"--window-id", std::to_string(window)}, server.Name());
+  // XScreenSaver names its window in the environment.
+  auto environment = Environment(server.Name());
+  environment.push_back("XSCREENSAVER_WINDOW=" + std::to_string(window));
+  auto saver = std::make_unique<Process>(std::vector<std::string>{HALVICK_MAZE_PROGRAM, "--root"},
+                                         environment);
   EXPECT_TRUE(
       WaitFor([&] { return CountWalls(server.Grab(window), QRect(0, 0, 200, 150)) > 100; }));
   XDestroyWindow(d, window);
