@@ -1,0 +1,165 @@
+#include "xvfb_support.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace halvick::test {
+
+Process::Process(const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+}
+
+Process::~Process() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Process::Signal(int signal) const { kill(pid_, signal); }
+
+bool Process::Running() {
+  int status = 0;
+  if (pid_ > 0 && !status_ && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  return pid_ > 0 && !status_;
+}
+
+std::optional<int> Process::Wait(std::chrono::milliseconds limit, std::chrono::microseconds poll) {
+  WaitFor([&] { return !Running(); }, limit, poll);
+  return status_;
+}
+
+double Process::CpuSeconds() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i >= 12) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+Xvfb::Xvfb(int width, int height) {
+  for (int number = 50; number < 100 && !display_; ++number) {
+    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+      continue;
+    }
+    name_ = ":" + std::to_string(number);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/Xvfb", name_, "-screen",
+                                                                 "0", screen, "-nolisten", "tcp"},
+                                        std::vector<std::string>{});
+    WaitFor([&] {
+      display_ = XOpenDisplay(name_.c_str());
+      return display_ != nullptr || !server_->Running();
+    });
+    if (!display_) server_.reset();
+  }
+}
+
+Xvfb::~Xvfb() {
+  if (display_) XCloseDisplay(display_);
+  if (server_) {
+    server_->Signal(SIGTERM);
+    server_->Wait();
+  }
+}
+
+QImage Xvfb::Grab(std::uint64_t window) const {
+  if (!window) window = DefaultRootWindow(display_);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);
+  for (int y = 0; y < attributes.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(copy.scanLine(y));
+    for (int x = 0; x < attributes.width; ++x) {
+      row[x] = 0xFF000000u | static_cast<QRgb>(XGetPixel(image, x, y));
+    }
+  }
+  XDestroyImage(image);
+  return copy;
+}
+
+int Xvfb::WindowsTitled(const std::string& title) const {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  int found = 0;
+  XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display_, children[i], &name) && name) {
+      found += title == name;
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::uint64_t Xvfb::MakeWindow(int x, int y, int width, int height) const {
+  const Window window =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x808080);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void Xvfb::ResizeWindow(std::uint64_t window, int width, int height) const {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+void Xvfb::RemoveWindow(std::uint64_t window) const {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+int MissingPixels(const QImage& expected, const QImage& shown, QRgb color) {
+  int missing = 0;
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x) {
+      if (expected.pixel(x, y) == color &&
+          (x >= shown.width() || y >= shown.height() || shown.pixel(x, y) != color)) {
+        ++missing;
+      }
+    }
+  }
+  return missing;
+}
+
+int CountPixels(const QImage& image, QRect area, QRgb color) {
+  int count = 0;
+  area &= image.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) == color;
+  }
+  return count;
+}
+
+}  // namespace halvick::test

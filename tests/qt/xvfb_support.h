@@ -1,0 +1,90 @@
+#pragma once
+
+// Helpers for running the real program: child processes with their own environment, and an
+// Xvfb server on a free display with the few X11 calls the tests and benchmarks make. Xlib's
+// headers stay in xvfb_support.cpp.
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _XDisplay;  // Xlib's Display
+
+namespace halvick::test {
+
+// Polls until the condition holds: a guard against a hang, not a measure of time.
+template <typename Condition>
+bool WaitFor(Condition condition,
+             std::chrono::milliseconds limit = std::chrono::milliseconds(10000),
+             std::chrono::microseconds poll = std::chrono::microseconds(20000)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(poll);
+  }
+  return true;
+}
+
+// A child process with its own environment (args[0] is the program's path).
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  void Signal(int signal) const;
+  // The wait status once the process has ended, within the guard's time.
+  std::optional<int> Wait(std::chrono::milliseconds limit = std::chrono::milliseconds(10000),
+                          std::chrono::microseconds poll = std::chrono::microseconds(20000));
+  bool Running();
+  // User and system CPU time so far, in seconds (from /proc).
+  double CpuSeconds() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// An Xvfb server of one screen on the first free display number from 50 on; up once a
+// client can connect. Connection() is null when none could be started.
+class Xvfb {
+ public:
+  Xvfb(int width, int height);
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool Up() const { return display_ != nullptr; }
+  const std::string& Name() const { return name_; }
+
+  // The window's pixels (the root window's when 0); null when it does not exist.
+  QImage Grab(std::uint64_t window = 0) const;
+  // Top-level windows with the title.
+  int WindowsTitled(const std::string& title) const;
+  // A plain mapped window, its resize and its end.
+  std::uint64_t MakeWindow(int x, int y, int width, int height) const;
+  void ResizeWindow(std::uint64_t window, int width, int height) const;
+  void RemoveWindow(std::uint64_t window) const;
+
+ private:
+  std::string name_;
+  std::unique_ptr<Process> server_;
+  ::_XDisplay* display_ = nullptr;
+};
+
+// Pixels of the colour in the first picture that the second lacks (both from their top-left
+// corners), and the pixels of the colour in an area.
+int MissingPixels(const QImage& expected, const QImage& shown, QRgb color);
+int CountPixels(const QImage& image, QRect area, QRgb color);
+
+}  // namespace halvick::test
