@@ -244,7 +244,6 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
     widget.hide();
     for (auto& cover : covers) cover->hide();
   });
-  platform.yielder.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
   const auto term = WatchTerm([&] { program.Saver().RequestClose(); });
 
   program.Saver().Form_Load(surface);
@@ -253,6 +252,19 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   widget.show();
   widget.raise();
   widget.activateWindow();
+  // On X11 what changed goes straight into the window over a connection of its own, which
+  // costs a fraction of a repaint through Qt; exposures still repaint through Qt.
+  std::string error;
+  std::unique_ptr<x11::ForeignWindow> direct;
+  if (QGuiApplication::platformName() == "xcb") {
+    direct = x11::ForeignWindow::Open(widget.winId(), error, false);
+  }
+  if (direct) {
+    platform.yielder.SetPresenter([&] { direct->Put(surface.Image(), surface.TakeDirty()); },
+                                  [&] { return surface.HasDirty(); });
+  } else {
+    platform.yielder.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
+  }
   if (fullScreen) {
     QCoreApplication::processEvents();
     widget.grabKeyboard();

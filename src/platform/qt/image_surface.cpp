@@ -5,22 +5,58 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace halvick::qt {
 
-ImageSurface::ImageSurface() : image_(1, 1, QImage::Format_RGB32) { image_.fill(ToRgb(back_)); }
+ImageSurface::ImageSurface() { Resize(1, 1); }
 
 QRgb ImageSurface::ToRgb(Color color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+namespace {
+
+// A whole-number coordinate as the core passes them; halves (which it never passes) round
+// away from zero, and far-off values are held where they clip away.
+long Pixel(float value) {
+  const float held = std::clamp(value, -1e9f, 1e9f);
+  return static_cast<long>(held >= 0 ? held + 0.5f : held - 0.5f);
+}
+
+}  // namespace
 
 void ImageSurface::Resize(int width, int height) {
   image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
   image_.fill(ToRgb(back_));
-  dirty_ = image_.rect();
+  // The image is never shared, so its pixels stay where they are until the next resize.
+  pixels_ = reinterpret_cast<QRgb*>(image_.bits());
+  stride_ = static_cast<std::size_t>(image_.bytesPerLine()) / sizeof(QRgb);
+  MarkAllDirty();
+}
+
+void ImageSurface::MarkAllDirty() {
+  dirtyLeft_ = 0;
+  dirtyTop_ = 0;
+  dirtyRight_ = image_.width();
+  dirtyBottom_ = image_.height();
+}
+
+void ImageSurface::Mark(long x0, long y0, long x1, long y1) {
+  dirtyLeft_ = std::min(dirtyLeft_, x0);
+  dirtyTop_ = std::min(dirtyTop_, y0);
+  dirtyRight_ = std::max(dirtyRight_, x1);
+  dirtyBottom_ = std::max(dirtyBottom_, y1);
 }
 
 QRect ImageSurface::TakeDirty() {
-  const QRect dirty = dirty_;
-  dirty_ = QRect();
+  QRect dirty;
+  if (HasDirty()) {
+    dirty = QRect(static_cast<int>(dirtyLeft_), static_cast<int>(dirtyTop_),
+                  static_cast<int>(dirtyRight_ - dirtyLeft_),
+                  static_cast<int>(dirtyBottom_ - dirtyTop_)) &
+            image_.rect();
+  }
+  dirtyLeft_ = dirtyTop_ = std::numeric_limits<long>::max();
+  dirtyRight_ = dirtyBottom_ = std::numeric_limits<long>::min();
   return dirty;
 }
 
@@ -36,7 +72,7 @@ void ImageSurface::SetBackColor(Color color) {
 void ImageSurface::Refresh() {
   image_.fill(ToRgb(back_));
   if (pictureVisible_) DrawPicture();
-  dirty_ = image_.rect();
+  MarkAllDirty();
   if (paint_) paint_();
 }
 
@@ -46,16 +82,18 @@ void ImageSurface::Fill(long x0, long y0, long x1, long y1, QRgb rgb) {
   x1 = std::min(x1, static_cast<long>(image_.width()));
   y1 = std::min(y1, static_cast<long>(image_.height()));
   if (x0 >= x1 || y0 >= y1) return;
-  const auto stride = static_cast<std::size_t>(image_.bytesPerLine()) / sizeof(QRgb);
-  QRgb* row = reinterpret_cast<QRgb*>(image_.bits()) + static_cast<std::size_t>(y0) * stride;
-  for (long y = y0; y < y1; ++y, row += stride) std::fill(row + x0, row + x1, rgb);
-  dirty_ |= QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                  static_cast<int>(y1 - y0));
+  QRgb* row = pixels_ + static_cast<std::size_t>(y0) * stride_;
+  if (x1 - x0 == 1) {
+    for (long y = y0; y < y1; ++y, row += stride_) row[x0] = rgb;
+  } else {
+    for (long y = y0; y < y1; ++y, row += stride_) std::fill(row + x0, row + x1, rgb);
+  }
+  Mark(x0, y0, x1, y1);
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, Color color) {
-  const long ax = std::lround(x1), ay = std::lround(y1);
-  const long bx = std::lround(x2), by = std::lround(y2);
+  const long ax = Pixel(x1), ay = Pixel(y1);
+  const long bx = Pixel(x2), by = Pixel(y2);
   if (ay == by || ax == bx) {
     // Both end points are covered.
     Fill(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1,
@@ -67,13 +105,12 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, Color color)
   painter.setPen(QColor(ToRgb(color)));
   painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
   painter.drawPoint(QPointF(x2, y2));
-  dirty_ |= QRect(QPoint(static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by))),
-                  QPoint(static_cast<int>(std::max(ax, bx)), static_cast<int>(std::max(ay, by))));
+  Mark(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
 }
 
 void ImageSurface::DrawBox(float x, float y, float dx, float dy, Color color) {
-  const long ax = std::lround(x), ay = std::lround(y);
-  const long bx = std::lround(x + dx), by = std::lround(y + dy);
+  const long ax = Pixel(x), ay = Pixel(y);
+  const long bx = Pixel(x + dx), by = Pixel(y + dy);
   Fill(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), ToRgb(color));
 }
 
@@ -95,7 +132,8 @@ void ImageSurface::DrawPicture() {
   if (picture_.isNull()) return;
   QPainter painter(&image_);
   painter.drawImage(pictureLeft_, pictureTop_, picture_);
-  dirty_ |= PictureRect() & image_.rect();
+  const QRect area = PictureRect();
+  Mark(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
 }
 
 void ImageSurface::SetPictureTop(float top) { pictureTop_ = static_cast<int>(std::floor(top)); }

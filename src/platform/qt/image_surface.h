@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstddef>
 #include <functional>
 
 #include "platform/surface.h"
@@ -20,9 +21,9 @@ class ImageSurface : public Surface {
   const QImage& Image() const { return image_; }
   // What was drawn since the last call, and forgets it.
   QRect TakeDirty();
-  bool HasDirty() const { return !dirty_.isEmpty(); }
+  bool HasDirty() const { return dirtyLeft_ < dirtyRight_ && dirtyTop_ < dirtyBottom_; }
   // Everything is to be shown again (the window was uncovered).
-  void MarkAllDirty() { dirty_ = image_.rect(); }
+  void MarkAllDirty();
   Color BackColor() const { return back_; }
   // The paint handler, which Refresh runs after clearing.
   void SetPaintHandler(std::function<void()> handler) { paint_ = std::move(handler); }
@@ -49,12 +50,17 @@ class ImageSurface : public Surface {
  private:
   // Fills [x0, x1) x [y0, y1), clipped to the image.
   void Fill(long x0, long y0, long x1, long y1, QRgb rgb);
+  // Adds [x0, x1) x [y0, y1) to what changed.
+  void Mark(long x0, long y0, long x1, long y1);
   void DrawPicture();
   QRect PictureRect() const;
 
   QImage image_;
+  QRgb* pixels_ = nullptr;
+  std::size_t stride_ = 0;  // pixels per row
   QImage picture_;
-  QRect dirty_;
+  // What changed since the last presentation: [left, right) x [top, bottom), empty at first.
+  long dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
   Color back_ = 0;
   Color fore_ = 0;
   int pictureTop_ = 0;

@@ -9,8 +9,9 @@ namespace {
 
 // Pause yields between two readings of the clock: one millisecond of slices.
 constexpr std::uint32_t kSlicesPerCheck = 40;
-// Owed time below this is run through without waiting, so that a wait is worth its wake-up.
-constexpr auto kLeastWait = std::chrono::milliseconds(4);
+// Owed time below a frame is run through without waiting, so that a wait is worth its
+// wake-up: what a pause shows changes at most once a frame anyway.
+constexpr auto kLeastWait = PacedYielder::kFrame;
 // A deadline further behind than this (the machine was busy) starts afresh from now.
 constexpr auto kMostBehind = std::chrono::milliseconds(100);
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);

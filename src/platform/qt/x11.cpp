@@ -105,7 +105,8 @@ ForeignWindow::ForeignWindow(std::unique_ptr<Connection> connection)
 
 ForeignWindow::~ForeignWindow() = default;
 
-std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string& error) {
+std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string& error,
+                                                   bool watch) {
   auto connection = std::make_unique<Connection>();
   connection->display = OpenDisplay();
   Display* d = connection->display.get();
@@ -127,7 +128,7 @@ std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string
   }
   connection->visual = attributes.visual;
   connection->depth = attributes.depth;
-  XSelectInput(d, connection->window, StructureNotifyMask | ExposureMask);
+  if (watch) XSelectInput(d, connection->window, StructureNotifyMask | ExposureMask);
   connection->gc = XCreateGC(d, connection->window, 0, nullptr);
   XSync(d, False);
   std::unique_ptr<ForeignWindow> window(new ForeignWindow(std::move(connection)));

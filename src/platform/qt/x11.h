@@ -26,8 +26,10 @@ std::uint64_t RootWindowId();
 class ForeignWindow {
  public:
   // Opens the display and the window; nothing, with the reason in error, when either fails
-  // or the window's visual is not 24-bit true colour.
-  static std::unique_ptr<ForeignWindow> Open(std::uint64_t id, std::string& error);
+  // or the window's visual is not 24-bit true colour. With watch, the window's resizes,
+  // exposures and destruction are reported; without, the connection only draws.
+  static std::unique_ptr<ForeignWindow> Open(std::uint64_t id, std::string& error,
+                                             bool watch = true);
   ~ForeignWindow();
   ForeignWindow(const ForeignWindow&) = delete;
   ForeignWindow& operator=(const ForeignWindow&) = delete;

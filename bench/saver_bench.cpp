@@ -1,0 +1,257 @@
+// What the Qt binding costs, each figure beside a reference measured in the same run:
+//   a full refresh into the backing image at 3840 x 2160, hall width 6;
+//   a pause of 50000 through the paced yield;
+//   the saver ("/S") at 1920 x 1080 under Xvfb: start to the first complete maze, its CPU
+//   time over 30 s of the solver's walk, and a key to the end of the process.
+// A benchmark, not a test: it prints figures and asserts nothing.
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/program.h"
+#include "maze/uniform_random.h"
+#include "platform/posix/posix_system.h"
+#include "platform/qt/image_surface.h"
+#include "platform/qt/linux_host.h"
+#include "platform/qt/paced_yielder.h"
+#include "platform/regfile/registry_file.h"
+#include "settings/persistence.h"
+#include "temp_folder.h"
+#include "xvfb_support.h"
+
+namespace halvick::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::Process;
+using test::WaitFor;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The median of runs of a piece of work, in milliseconds.
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    work();
+    times.push_back(Milliseconds(Clock::now() - start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+class NoYield : public Yielder {
+ public:
+  void PauseYield() override {}
+  void StepYield() override {}
+};
+
+// The reference that the direct pixel writes replace: one QPainter call per line and box.
+class PainterSurface : public qt::ImageSurface {
+ public:
+  void DrawLine(float x1, float y1, float x2, float y2, Color color) override {
+    painter_->setPen(QColor(ToRgb(color)));
+    painter_->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  }
+  void DrawBox(float x, float y, float dx, float dy, Color color) override {
+    painter_->fillRect(QRectF(x, y, dx, dy), QColor(ToRgb(color)));
+  }
+  void Begin(QImage& image) { painter_ = std::make_unique<QPainter>(&image); }
+  void End() { painter_.reset(); }
+
+ private:
+  std::unique_ptr<QPainter> painter_;
+};
+
+// A surface that only counts, for the core's own cost of a refresh.
+class CountingSurface : public qt::ImageSurface {
+ public:
+  void Refresh() override {
+    if (paint) paint();
+  }
+  void DrawLine(float, float, float, float, Color) override { ++calls; }
+  void DrawBox(float, float, float, float, Color) override { ++calls; }
+  std::function<void()> paint;
+  long calls = 0;
+};
+
+struct Engine {
+  posix::PosixSystem system;
+  regfile::RegistryFile registry{std::filesystem::path()};
+  UniformRandom random{1};
+  NoYield yields;
+  qt::LinuxHost host;
+  Program program{{registry, random, yields, system, system, host, host, host, host, system, host}};
+
+  explicit Engine(Surface& surface, int width, int height) {
+    Settings& settings = program.SettingsRecord();
+    settings.RandomColors = false;
+    settings.MinHallWidth = 6;
+    settings.MaxHallWidth = 7;
+    Maze& maze = program.Engine();
+    maze.SetScreenPixels(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+    maze.LayoutMaze(surface);
+    maze.AllocateGrids();
+    maze.PrepareGrid(surface);
+    maze.CarveMaze();
+  }
+};
+
+void Refresh4K() {
+  constexpr int kWidth = 3840, kHeight = 2160;
+  qt::ImageSurface surface;
+  surface.Resize(kWidth, kHeight);
+  Engine engine(surface, kWidth, kHeight);
+  Maze& maze = engine.program.Engine();
+  surface.SetPaintHandler([&] { maze.DrawMaze(surface); });
+  const double direct = MedianMs(11, [&] { surface.Refresh(); });
+
+  QImage blank(kWidth, kHeight, QImage::Format_RGB32);
+  const double clear = MedianMs(11, [&] { blank.fill(0xFF000040u); });
+
+  CountingSurface counting;
+  counting.paint = [&] { maze.DrawMaze(counting); };
+  const double core = MedianMs(11, [&] { counting.Refresh(); });
+  const long calls = counting.calls / 11;
+
+  PainterSurface painter;
+  painter.Resize(kWidth, kHeight);
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  const double painted = MedianMs(5, [&] {
+    image.fill(0);
+    painter.Begin(image);
+    maze.DrawMaze(painter);
+    painter.End();
+  });
+  std::printf("== Full refresh at 3840 x 2160, hall width 6 (%ld lines and boxes)\n", calls);
+  std::printf("ImageSurface (direct pixel writes):   %8.2f ms (target under 20 ms)\n", direct);
+  std::printf("reference, the core's calls alone:    %8.2f ms\n", core);
+  std::printf("reference, clearing the image alone:  %8.2f ms\n", clear);
+  std::printf("reference, one QPainter call each:    %8.2f ms\n\n", painted);
+}
+
+void Pause50000() {
+  qt::PacedYielder yielder;
+  Settings settings;
+  UniformRandom random{1};
+  Maze maze(settings, random, yielder);
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto start = Clock::now();
+  maze.Pause(50000);
+  const double wall = Milliseconds(Clock::now() - start) / 1000;
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+
+  const auto sleepStart = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const double slept = Milliseconds(Clock::now() - sleepStart) / 1000;
+  std::printf("== A pause of 50000 (200001 yields of 25 us)\n");
+  std::printf("PacedYielder:                    %.3f s, CPU %.3f s (target 5 s +- 5 %%)\n", wall,
+              cpu);
+  std::printf("reference, sleep_for(5 s):       %.3f s\n\n", slept);
+}
+
+void SaverUnderXvfb(const char* program) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  test::Xvfb server(kWidth, kHeight);
+  if (!server.Up()) {
+    std::printf("== The saver under Xvfb: no Xvfb server could be started\n");
+    return;
+  }
+  test::TempFolder folder;
+  {
+    regfile::RegistryFile file(folder.Path() / "halvick-maze" / "user.reg");
+    Settings settings;
+    settings.RandomColors = false;
+    settings.WallColor = 0xFFFFFF;
+    settings.MinHallWidth = 6;
+    settings.MaxHallWidth = 7;
+    posix::PosixSystem system;
+    SaveSettings(settings, file, system);
+  }
+  const std::vector<std::string> environment = {"HOME=" + folder.Path().string(),
+                                                "XDG_CONFIG_HOME=" + folder.Path().string(),
+                                                "XDG_RUNTIME_DIR=" + folder.Path().string(),
+                                                "DISPLAY=" + server.Name(),
+                                                "QT_QPA_PLATFORM=xcb",
+                                                "PATH=/usr/bin:/bin"};
+  const auto snapshotPath = folder.Path() / "expected.png";
+  Process(std::vector<std::string>{program, "--snapshot", snapshotPath.string(), "--size",
+                                   "1920x1080", "--seed", "5"},
+          environment)
+      .Wait();
+  const QImage expected(QString::fromStdString(snapshotPath.string()));
+
+  const auto start = Clock::now();
+  Process saver({program, "/S", "--seed", "5"}, environment);
+  const std::string title = "Halvick Maze Screen Saver n";
+  WaitFor([&] { return server.WindowsTitled(title) > 0; }, std::chrono::seconds(10),
+          std::chrono::microseconds(500));
+  const double toWindow = Milliseconds(Clock::now() - start);
+  WaitFor([&] { return test::MissingPixels(expected, server.Grab(), 0xFFFFFFFF) == 0; },
+          std::chrono::seconds(10), std::chrono::microseconds(100));
+  const double toMaze = Milliseconds(Clock::now() - start);
+  std::printf("== The saver (\"/S\") at 1920 x 1080 under Xvfb, hall width 6, delay 150\n");
+  std::printf(
+      "start to the first complete maze on screen: %7.1f ms (target under 300 ms;"
+      " polled by screenshots of about 30 ms)\n",
+      toMaze);
+  std::printf("reference, start to its window:             %7.1f ms\n", toWindow);
+
+  // The show pause of 5 s, then 30 s of the walk beside a spinning loop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5500) -
+                              std::chrono::milliseconds(static_cast<long>(toMaze)));
+  Process spinner({"/bin/sh", "-c", "while :; do :; done"}, environment);
+  const double saverBefore = saver.CpuSeconds();
+  const double spinnerBefore = spinner.CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  const double saverCpu = saver.CpuSeconds() - saverBefore;
+  const double spinnerCpu = spinner.CpuSeconds() - spinnerBefore;
+  spinner.Signal(SIGKILL);
+  std::printf(
+      "CPU over 30 s of the walk:                  %7.3f %% of one core (target at most"
+      " 0.5 %%)\n",
+      saverCpu / 30 * 100);
+  std::printf("reference, a spinning loop:                 %7.3f %%\n", spinnerCpu / 30 * 100);
+
+  const auto keyStart = Clock::now();
+  Process key({"/usr/bin/xdotool", "key", "space"}, environment);
+  key.Wait(std::chrono::seconds(10), std::chrono::microseconds(100));
+  const double keyTool = Milliseconds(Clock::now() - keyStart);
+  saver.Wait(std::chrono::seconds(10), std::chrono::microseconds(100));
+  const double keyToExit = Milliseconds(Clock::now() - keyStart);
+  std::printf("key to the end of the process:              %7.1f ms (target under 17 ms)\n",
+              keyToExit - keyTool);
+  std::printf("reference, xdotool's own run:               %7.1f ms (already taken out above)\n",
+              keyTool);
+}
+
+}  // namespace
+}  // namespace halvick::bench
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  halvick::bench::Refresh4K();
+  halvick::bench::Pause50000();
+  if (argc > 1) halvick::bench::SaverUnderXvfb(argv[1]);
+  return 0;
+}
