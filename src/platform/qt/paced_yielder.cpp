@@ -22,8 +22,7 @@ PacedYielder::PacedYielder() = default;
 
 void PacedYielder::Stop() {
   stopped_ = true;
-  if (timer_) timer_->stop();
-  if (waiting_ && loop_) loop_->quit();
+  // A wait under way returns once the event that stopped it has been handled.
 }
 
 void PacedYielder::PauseYield() {
@@ -66,12 +65,10 @@ void PacedYielder::PresentIfDue(Clock::time_point now) {
 }
 
 void PacedYielder::WaitUntil(Clock::time_point deadline) {
-  if (!loop_) {
-    loop_ = std::make_unique<QEventLoop>();
+  if (!timer_) {
     timer_ = std::make_unique<QTimer>();
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_.get(), &QTimer::timeout, loop_.get(), &QEventLoop::quit);
   }
   waiting_ = true;
   for (auto now = Clock::now(); !stopped_ && now < deadline; now = Clock::now()) {
@@ -85,9 +82,11 @@ void PacedYielder::WaitUntil(Clock::time_point deadline) {
       if (wake == deadline) break;
       left = std::chrono::milliseconds(1);
     }
+    // Sleeps in the event loop until the timer or another event comes, and handles it.
     timer_->start(left);
-    loop_->exec();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  if (timer_) timer_->stop();
   lastPump_ = Clock::now();
   waiting_ = false;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
@@ -12,8 +11,8 @@
 namespace halvick::qt {
 
 // The engine's yields in Qt's event loop, paced by time. Each pause yield adds one slice of
-// time to a deadline; once a few milliseconds are owed, the yield waits for the deadline in
-// the event loop with a precise timer, handling events as they come. Carving steps reach it
+// time to a deadline; once a frame's worth is owed, the yield waits for the deadline in the
+// event loop with a precise timer, handling events as they come. Carving steps reach it
 // every StepInterval() steps; it reads the clock then and pumps the event loop about once a
 // millisecond. Whatever was drawn is presented at most once per display frame.
 class PacedYielder : public Yielder {
@@ -43,7 +42,6 @@ class PacedYielder : public Yielder {
   void WaitUntil(Clock::time_point deadline);
 
   // Made at the first wait, when the application object exists.
-  std::unique_ptr<QEventLoop> loop_;
   std::unique_ptr<QTimer> timer_;
   std::function<void()> present_;
   std::function<bool()> pending_;
