@@ -55,10 +55,18 @@ class ProgramTest : public ::testing::Test {
     }
   }
 
+  // The session's runtime folder, the user's alone as Qt wants it.
+  std::string RuntimeFolder() const {
+    const auto runtime = folder.Path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    return runtime.string();
+  }
+
   std::vector<std::string> Environment(const std::string& display) const {
     std::vector<std::string> environment = {
         "HOME=" + folder.Path().string(), "XDG_CONFIG_HOME=" + folder.Path().string(),
-        "XDG_RUNTIME_DIR=" + folder.Path().string(), "QT_QPA_PLATFORM=xcb"};
+        "XDG_RUNTIME_DIR=" + RuntimeFolder(), "QT_QPA_PLATFORM=xcb"};
     if (!display.empty()) environment.push_back("DISPLAY=" + display);
     // Under LeakSanitizer: what D-Bus and fontconfig keep until the end is theirs.
     environment.push_back("LSAN_OPTIONS=suppressions=" HALVICK_LSAN_SUPPRESSIONS);
