@@ -1,11 +1,11 @@
 #include "xvfb_support.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,15 +15,19 @@
 
 namespace halvick::test {
 
-Process::Process(const std::vector<std::string>& args,
-                 const std::vector<std::string>& environment) {
+Process::Process(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                 int passFd) {
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
 }
 
 Process::~Process() {
@@ -60,22 +64,34 @@ double Process::CpuSeconds() const {
 }
 
 Xvfb::Xvfb(int width, int height) {
-  for (int number = 50; number < 100 && !display_; ++number) {
-    if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-        std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-      continue;
-    }
-    name_ = ":" + std::to_string(number);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/Xvfb", name_, "-screen",
-                                                                 "0", screen, "-nolisten", "tcp"},
-                                        std::vector<std::string>{});
-    WaitFor([&] {
-      display_ = XOpenDisplay(name_.c_str());
-      return display_ != nullptr || !server_->Running();
-    });
-    if (!display_) server_.reset();
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  server_ = std::make_unique<Process>(
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                               "-nolisten", "tcp"},
+      std::vector<std::string>{}, pipeFds[1]);
+  close(pipeFds[1]);
+  // The server writes its display number and a line end once it listens.
+  std::string number;
+  pollfd wait{pipeFds[0], POLLIN, 0};
+  char byte = 0;
+  while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0 &&
+         read(pipeFds[0], &byte, 1) == 1) {
+    number += byte;
   }
+  close(pipeFds[0]);
+  if (number.empty() || number.back() != '\n') {
+    server_.reset();
+    return;
+  }
+  number.pop_back();
+  name_ = ":" + number;
+  WaitFor([&] {
+    display_ = XOpenDisplay(name_.c_str());
+    return display_ != nullptr || !server_->Running();
+  });
+  if (!display_) server_.reset();
 }
 
 Xvfb::~Xvfb() {

@@ -35,7 +35,9 @@ bool WaitFor(Condition condition,
 // A child process with its own environment (args[0] is the program's path).
 class Process {
  public:
-  Process(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+  // passFd, when not -1, is given to the child as its file descriptor 3.
+  Process(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+          int passFd = -1);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -55,8 +57,9 @@ class Process {
   std::optional<int> status_;
 };
 
-// An Xvfb server of one screen on the first free display number from 50 on; up once a
-// client can connect. Connection() is null when none could be started.
+// An Xvfb server of one screen on a display number that the server picks itself among the
+// free ones (-displayfd), so that tests running side by side never share one; up once a
+// client can connect.
 class Xvfb {
  public:
   Xvfb(int width, int height);
