@@ -132,6 +132,41 @@ TEST_F(ProgramTest, SaverShowsTheMazeASecondCopyEndsAtOnceAndAKeyEndsIt) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
+TEST_F(ProgramTest, InAWindowOfItsOwnResizesMakeANewMazeAndQEndsIt) {
+  Xvfb server(kScreenWidth, kScreenHeight);
+  ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+  auto saver = Run({"--window", "--seed", "3"}, server.Name());
+  ASSERT_TRUE(WaitFor([&] { return server.WindowsTitled("Halvick Maze Screen Saver n") == 1; }));
+  auto find =
+      RunTool({"/usr/bin/xdotool", "search", "--sync", "--name", "Halvick Maze"}, server.Name());
+  ASSERT_TRUE(find->Wait());
+  // The window is larger than the screen at first; made small, the maze fits it.
+  RunTool({"/usr/bin/xdotool", "search", "--name", "Halvick Maze", "windowmove", "0", "0",
+           "windowsize", "300", "200"},
+          server.Name())
+      ->Wait();
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage shown = server.Grab();
+    // The new maze's bottom border: a wall across nearly the whole width, low in the window.
+    bool border = false;
+    for (int y = 100; y < 200 && !border; ++y)
+      border = CountWalls(shown, QRect(0, y, 300, 1)) > 250;
+    return border && CountWalls(shown, QRect(310, 210, 300, 180)) == 0;
+  })) << "no maze at the window's new size";
+  // Other keys and clicks do nothing; q closes the window and ends the program.
+  RunTool(
+      {"/usr/bin/xdotool", "search", "--name", "Halvick Maze", "key", "--window", "%1", "space"},
+      server.Name())
+      ->Wait();
+  EXPECT_TRUE(saver->Running());
+  RunTool({"/usr/bin/xdotool", "search", "--name", "Halvick Maze", "key", "--window", "%1", "q"},
+          server.Name())
+      ->Wait();
+  const auto status = saver->Wait();
+  ASSERT_TRUE(status) << "q did not end the saver";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   Xvfb server(kScreenWidth, kScreenHeight);
   ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
