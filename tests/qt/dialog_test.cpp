@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "platform/qt/dialogs.h"
@@ -40,15 +42,31 @@ bool WaitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
-// Runs action once the next modal window is up (a system dialog or the About box).
+// Runs action once the next modal window is up (a system dialog or the About box). Should
+// the window still be open half a second later, the action runs again; after ten seconds the
+// window is rejected and the test fails, rather than hang in the window's own loop.
 void WhenModal(std::function<void(QWidget*)> action) {
   auto* timer = new QTimer;
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+  auto acted = std::make_shared<QPointer<QWidget>>();
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, acted, ticks, action = std::move(action)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!*acted) {
+      if (!modal) return;
+      *acted = modal;
+      action(modal);
+      return;
+    }
+    if (!(*acted)->isVisible()) {
       timer->stop();
       timer->deleteLater();
-      action(modal);
+      return;
+    }
+    if (++*ticks % 50 == 0 && modal == *acted) action(modal);
+    if (*ticks > 1000) {
+      ADD_FAILURE() << "a modal window did not close";
+      if (auto* dialog = qobject_cast<QDialog*>(acted->data())) dialog->reject();
     }
   });
   timer->start();
