@@ -46,27 +46,33 @@ bool WaitFor(const std::function<bool()>& condition) {
 // the window still be open half a second later, the action runs again; after ten seconds the
 // window is rejected and the test fails, rather than hang in the window's own loop.
 void WhenModal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
+  // A child of the application, so that a timer still running when a test ends goes with it.
+  auto* timer = new QTimer(QCoreApplication::instance());
   timer->setInterval(10);
-  auto acted = std::make_shared<QPointer<QWidget>>();
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, acted, ticks, action = std::move(action)] {
+  struct State {
+    bool Acted = false;
+    QPointer<QWidget> Modal;
+    int Ticks = 0;
+  };
+  auto state = std::make_shared<State>();
+  QObject::connect(timer, &QTimer::timeout, [timer, state, action = std::move(action)] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!*acted) {
+    if (!state->Acted) {
       if (!modal) return;
-      *acted = modal;
+      state->Acted = true;
+      state->Modal = modal;
       action(modal);
       return;
     }
-    if (!(*acted)->isVisible()) {
+    if (!state->Modal || !state->Modal->isVisible()) {
       timer->stop();
       timer->deleteLater();
       return;
     }
-    if (++*ticks % 50 == 0 && modal == *acted) action(modal);
-    if (*ticks > 1000) {
+    if (++state->Ticks % 50 == 0 && modal == state->Modal) action(modal);
+    if (state->Ticks > 1000) {
       ADD_FAILURE() << "a modal window did not close";
-      if (auto* dialog = qobject_cast<QDialog*>(acted->data())) dialog->reject();
+      if (auto* dialog = qobject_cast<QDialog*>(state->Modal.data())) dialog->reject();
     }
   });
   timer->start();
