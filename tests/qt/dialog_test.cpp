@@ -78,6 +78,15 @@ void WhenModal(std::function<void(QWidget*)> action) {
   timer->start();
 }
 
+// Types the path into the file dialog's name box and accepts it, as a user does: the
+// dialog's list fills in from another thread, so selecting in it may find nothing yet.
+void ChooseFile(QFileDialog& files, const std::filesystem::path& path) {
+  auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(name);
+  name->setText(QString::fromStdString(path.string()));
+  static_cast<QDialog&>(files).accept();
+}
+
 class DialogTest : public ::testing::Test, protected test::ProgramFixture {
  protected:
   void Store(const std::string& name, const std::string& text) {
@@ -209,9 +218,7 @@ TEST_F(DialogTest, AddOpensTheRealFileDialog) {
     ASSERT_TRUE(files);
     filters = files->nameFilters();
     EXPECT_EQ(files->selectedNameFilter(), "BMP Files (*.bmp)");
-    files->setDirectory(QString::fromStdString(folder.Path().string()));
-    files->selectFile(QString::fromStdString(picture.string()));
-    static_cast<QDialog*>(files)->accept();
+    ChooseFile(*files, picture);
   });
   QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
   ASSERT_TRUE(WaitFor([&] { return !filters.isEmpty(); }));
@@ -223,8 +230,8 @@ TEST_F(DialogTest, AddOpensTheRealFileDialog) {
   // The same file again adds nothing; a cancelled dialog adds nothing.
   WhenModal([&](QWidget* modal) {
     auto* files = qobject_cast<QFileDialog*>(modal);
-    files->selectFile(QString::fromStdString(picture.string()));
-    static_cast<QDialog*>(files)->accept();
+    ASSERT_TRUE(files);
+    ChooseFile(*files, picture);
   });
   Click("btnAdd");
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
