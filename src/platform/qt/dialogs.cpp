@@ -30,11 +30,11 @@ std::string StdText(const QString& text) { return text.toUtf8().toStdString(); }
 // A form's controls as widgets: containers first, so that their members find their parent.
 // Returns the widgets by name; the tab order follows TabIndex.
 template <typename Make>
-std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const FormSpec& spec,
+std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const FormSpec& table,
                                                        Make make) {
   std::map<std::string, QWidget*, std::less<>> widgets;
   for (int pass = 0; pass < 2; ++pass) {
-    for (const ControlSpec& control : spec.Controls) {
+    for (const ControlSpec& control : table.Controls) {
       const bool container =
           control.Kind == ControlKind::kFrame || control.Kind == ControlKind::kContainer;
       if (container != (pass == 0)) continue;
@@ -52,7 +52,7 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   }
   // Containers lie under every other control; the later of two overlapping ones lies over
   // the earlier.
-  for (auto control = spec.Controls.rbegin(); control != spec.Controls.rend(); ++control) {
+  for (auto control = table.Controls.rbegin(); control != table.Controls.rend(); ++control) {
     if (control->Kind == ControlKind::kFrame || control->Kind == ControlKind::kContainer) {
       widgets[std::string(control->Name)]->lower();
     }
@@ -63,7 +63,7 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   for (QFont font = form->font();; font.setPixelSize(font.pixelSize() - 1)) {
     form->setFont(font);
     bool allFit = true;
-    for (const ControlSpec& control : spec.Controls) {
+    for (const ControlSpec& control : table.Controls) {
       if (control.Kind != ControlKind::kLabel && control.Kind != ControlKind::kOptionButton) {
         continue;
       }
@@ -92,7 +92,7 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   }
   // The tab order, and each label's access key moving to the control it names.
   std::vector<const ControlSpec*> order;
-  for (const ControlSpec& control : spec.Controls) {
+  for (const ControlSpec& control : table.Controls) {
     if (control.TabIndex >= 0) order.push_back(&control);
   }
   std::sort(order.begin(), order.end(),
@@ -101,7 +101,7 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   for (const ControlSpec* control : order) {
     QWidget* widget = widgets[std::string(control->Name)];
     if (control->Kind == ControlKind::kLabel) {
-      if (const ControlSpec* target = spec.FocusTargetOf(*control)) {
+      if (const ControlSpec* target = table.FocusTargetOf(*control)) {
         static_cast<QLabel*>(widget)->setBuddy(widgets[std::string(target->Name)]);
       }
       continue;
@@ -137,9 +137,9 @@ QPushButton* MakeButton(const ControlSpec& control, QWidget* parent) {
 
 QString Caption(std::string_view text) { return Text(text); }
 
-QRect PixelRect(const ControlSpec& spec) {
-  return QRect(TwipsToPixels(spec.Left), TwipsToPixels(spec.Top), TwipsToPixels(spec.Width),
-               TwipsToPixels(spec.Height));
+QRect PixelRect(const ControlSpec& control) {
+  return QRect(TwipsToPixels(control.Left), TwipsToPixels(control.Top),
+               TwipsToPixels(control.Width), TwipsToPixels(control.Height));
 }
 
 QFont DialogFont() {

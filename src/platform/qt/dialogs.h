@@ -99,7 +99,7 @@ class AboutWidget : public QDialog, public DialogWindow {
 // Turns a caption of the form into Qt's, which reads '&' the same way.
 QString Caption(std::string_view text);
 // The pixel rectangle of a control of the form.
-QRect PixelRect(const ControlSpec& spec);
+QRect PixelRect(const ControlSpec& control);
 // The font the dialogs are laid out for: 8 points at 96 dots per inch.
 QFont DialogFont();
 
