@@ -7,10 +7,12 @@ packages=(
   build-essential cmake ninja-build git pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  g++-mingw-w64-i686
+  g++-mingw-w64-i686 mingw-w64-tools
   valgrind
   qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev
   xvfb xauth x11-utils xdotool imagemagick
+  # The Win32 binding's tests: 32-bit Wine on a virtual X display, with screenshots.
+  wine wine32:i386 fonts-wine xvfb x11-utils x11-apps imagemagick python3
 )
 
 missing=()
@@ -29,5 +31,9 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
+# 32-bit Wine comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,85 @@
+// The entry point of the Win32 saver: the program object over the binding's services, Main
+// with the command line's argument text, then the window Main asks for.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "host/program.h"
+#include "maze/uniform_random.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/saver_surface.h"
+#include "platform/win32/win32_services.h"
+
+namespace halvick::win32 {
+namespace {
+
+// The text after the program's own name (quoted or not) and the one blank that follows it.
+std::string ArgumentText(std::string_view line) {
+  std::size_t i = 0;
+  if (!line.empty() && line[0] == '"') {
+    const std::size_t close = line.find('"', 1);
+    i = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  }
+  if (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return std::string(line.substr(i));
+}
+
+int Run(HINSTANCE instance) {
+  Win32Registry registry;
+  UniformRandom random;
+  Win32System system;
+  Win32Yielder yielder(system);
+  Program program(
+      {registry, random, yielder, system, system, system, system, system, system, system, system});
+
+  switch (program.Main(ArgumentText(GetCommandLineA()))) {
+    case StartMode::kConfigure: {
+      ConfigurationDialogWindow dialog(program, system, instance);
+      if (dialog.Create()) dialog.Run();
+      break;
+    }
+    case StartMode::kSaver: {
+      // Millisecond waits where the system's timer is coarser by default.
+      timeBeginPeriod(1);
+      {
+        SaverSurface surface(program, instance);
+        if (surface.Create()) {
+          system.SetOwner(surface.Window());
+          yielder.SetPresenter(&surface);
+          program.Saver().Form_Load(surface);
+          surface.Show();
+          program.Saver().Form_Activate();  // returns once the program has ended
+          yielder.SetPresenter(nullptr);
+          system.SetOwner(nullptr);
+        }
+      }
+      timeEndPeriod(1);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace halvick::win32
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  try {
+    return halvick::win32::Run(instance);
+  } catch (const std::exception& error) {
+    MessageBoxA(nullptr, error.what(), "Halvick Maze Screen Saver", MB_OK | MB_ICONERROR);
+  } catch (...) {
+    MessageBoxA(nullptr, "Unexpected error", "Halvick Maze Screen Saver", MB_OK | MB_ICONERROR);
+  }
+  return 1;
+}
