@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every configuration and runs every test under CTest:
 # the Linux build, the plain Release build and the sanitizer build; then builds the fuzz
-# target and the 32-bit Windows cross build of the core.
+# target, the 32-bit Windows cross build of the core, and the Windows saver, whose tests run
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +29,9 @@ cmake --build --preset fuzz -j "$jobs"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 echo "mingw core build: ok"
+
+# The 32-bit Windows saver and its tests under Wine (a private prefix in the build tree, an
+# Xvfb display per case); the .scr is left at build/win32/halvick-maze.scr.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+ctest --preset win32
