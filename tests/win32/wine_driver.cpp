@@ -485,6 +485,9 @@ std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPa
     pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
   if (!bmpPath.empty()) {
+    // Opaque pixels, for viewers that read the fourth byte as alpha.
+    auto* opaque = static_cast<DWORD*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i) opaque[i] |= 0xFF000000u;
     BITMAPFILEHEADER file{};
     const DWORD imageSize = static_cast<DWORD>(width * height * 4);
     file.bfType = 0x4D42;
@@ -546,6 +549,33 @@ void SaverCase(const std::string& scr, const std::string& shot) {
   Press(VK_SPACE);
   Check(process.WaitEnd(), "a key press ends the saver");
   CheckEqual(CountWindows(kSaverTitle), 0, "its window is gone");
+}
+
+// Alt+U opens the About box over the dialog; Enter closes it and the dialog goes on.
+void AboutCase(const std::string& scr, const std::string& shot) {
+  DeleteKey(kSettingsKey);
+  Process process(scr, "/C");
+  HWND dialog = WaitWindow(process, kDialogTitle);
+  Check(dialog != nullptr, "the dialog opens");
+  if (!dialog) return;
+  SetForegroundWindow(dialog);
+  Settle(dialog);
+  Type("u", true);
+  HWND about = WaitWindow(process, "About Halvick Maze Screen Saver");
+  Check(about != nullptr, "Alt+U opens the About box with its caption");
+  if (!about) return;
+  Settle(about);
+  Check(GetWindow(about, GW_OWNER) == dialog, "the About box belongs to the dialog");
+  Check((GetWindowLongA(about, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the About box is topmost");
+  CheckEqual(ControlText(about, kFirstControlId + 1), std::string("Halvick Maze Screen Saver"),
+             "lblTitle");
+  CheckEqual(ControlText(about, kFirstControlId + 2), std::string("Version 0.0.123"), "lblVersion");
+  Screenshot(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), shot);
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return !IsWindow(about); }), "Enter closes the About box");
+  Check(process.Running() && IsWindowVisible(dialog), "the dialog stays open");
+  Press(VK_ESCAPE);
+  Check(process.WaitEnd(), "Escape in the dialog then ends the program");
 }
 
 // "/P 1234" creates no window.
@@ -611,6 +641,8 @@ int main(int argc, char** argv) {
     ConfigureCancelCase(scr);
   } else if (which == "saver") {
     SaverCase(scr, artefact);
+  } else if (which == "about") {
+    AboutCase(scr, artefact);
   } else if (which == "preview") {
     PreviewCase(scr);
   } else if (which == "password") {
