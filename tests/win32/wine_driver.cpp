@@ -578,6 +578,20 @@ void AboutCase(const std::string& scr, const std::string& shot) {
   Check(process.WaitEnd(), "Escape in the dialog then ends the program");
 }
 
+// For the CPU benchmark, not a test: "/S" with the default settings for the given seconds,
+// then a key.
+void RunSaverFor(const std::string& scr, int seconds) {
+  DeleteKey(kSettingsKey);
+  Process process(scr, "/S");
+  HWND saver = WaitWindow(process, kSaverTitle);
+  Check(saver != nullptr, "the saver window opens");
+  if (!saver) return;
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  SetForegroundWindow(saver);
+  Press(VK_SPACE);
+  Check(process.WaitEnd(), "a key press ends the saver");
+}
+
 // "/P 1234" creates no window.
 void PreviewCase(const std::string& scr) {
   Process process(scr, "/P 1234");
@@ -643,6 +657,8 @@ int main(int argc, char** argv) {
     SaverCase(scr, artefact);
   } else if (which == "about") {
     AboutCase(scr, artefact);
+  } else if (which == "run-saver") {
+    RunSaverFor(scr, artefact.empty() ? 20 : std::atoi(artefact.c_str()));
   } else if (which == "preview") {
     PreviewCase(scr);
   } else if (which == "password") {

@@ -176,12 +176,19 @@ Win32Yielder::Win32Yielder(Win32System& system) : system_(system) {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   ticksPerSecond_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-  slice_ = ticksPerSecond_ * 25 / 1'000'000;  // 25 us
-  if (slice_ < 1) slice_ = 1;
   pumpEvery_ = ticksPerSecond_ / 1000;  // 1 ms
-  frame_ = ticksPerSecond_ / 100;       // at most 100 frames a second
-  catchUp_ = ticksPerSecond_ / 10;      // 100 ms: timers are coarse on some systems
-  deadline_ = lastPump_ = lastPresent_ = Now();
+  // One display frame: the refresh rate where the system reports it, else 60 Hz.
+  HDC screen = GetDC(nullptr);
+  const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  frame_ = ticksPerSecond_ / (refresh > 1 ? refresh : 60);
+  catchUp_ = ticksPerSecond_ / 10;  // 100 ms: timers are coarse on some systems
+  base_ = lastPump_ = lastPresent_ = Now();
+}
+
+std::int64_t Win32Yielder::Deadline() const {
+  // Whole slices of 25 us from the base, without the rounding of a slice in clock ticks.
+  return base_ + slices_ * 25 * ticksPerSecond_ / 1'000'000;
 }
 
 std::int64_t Win32Yielder::Now() const {
@@ -193,11 +200,8 @@ std::int64_t Win32Yielder::Now() const {
 void Win32Yielder::PumpMessages() {
   MSG message{};
   while (!system_.Ended() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Asked to quit from outside: leave with the quit still pending for the loop.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+    // The saver ends only as its window's logic decides; a quit from elsewhere is dropped.
+    if (message.message == WM_QUIT) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -218,14 +222,23 @@ void Win32Yielder::StepYield() { PumpIfDue(Now()); }
 void Win32Yielder::PauseYield() {
   std::int64_t now = Now();
   // A pause after work (carving, a repaint) starts from now, not from a stale deadline.
-  if (now - deadline_ > catchUp_) deadline_ = now;
-  deadline_ += slice_;
+  if (now - Deadline() > catchUp_) {
+    base_ = now;
+    slices_ = 0;
+  }
+  // Rebased every 25 s, so that the product in Deadline stays small.
+  if (slices_ >= 1'000'000) {
+    base_ = Deadline();
+    slices_ = 0;
+  }
+  ++slices_;
+  const std::int64_t deadline = Deadline();
   PumpIfDue(now);
   // Slices shorter than a timer tick run back to back until the deadline is a millisecond
   // ahead; then the rest is waited for, handling messages as they come.
   while (!system_.Ended()) {
     now = Now();
-    const std::int64_t ahead = deadline_ - now;
+    const std::int64_t ahead = deadline - now;
     if (ahead < pumpEvery_) break;
     const auto milliseconds = static_cast<DWORD>(ahead * 1000 / ticksPerSecond_);
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT) == WAIT_OBJECT_0) {

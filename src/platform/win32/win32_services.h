@@ -116,16 +116,18 @@ class Win32Yielder : public Yielder {
 
  private:
   std::int64_t Now() const;
+  // The end of the slices counted so far.
+  std::int64_t Deadline() const;
   void PumpIfDue(std::int64_t now);
 
   Win32System& system_;
   Presenter* presenter_ = nullptr;
   std::int64_t ticksPerSecond_ = 1;
-  std::int64_t slice_ = 0;      // one pause yield, in clock ticks
   std::int64_t pumpEvery_ = 0;  // how often the queue is pumped
   std::int64_t frame_ = 0;      // how often what was drawn is presented
   std::int64_t catchUp_ = 0;    // a deadline further behind than this starts afresh
-  std::int64_t deadline_ = 0;
+  std::int64_t base_ = 0;       // where the slices of the current pause are counted from
+  std::int64_t slices_ = 0;     // pause yields since the base
   std::int64_t lastPump_ = 0;
   std::int64_t lastPresent_ = 0;
 };
