@@ -199,6 +199,37 @@ void PrepareSettings() {
   for (const auto& [name, text] : values) WriteText(kSettingsKey, name, text);
 }
 
+// A 24-bit bitmap file of one colour in the temporary folder; its full path.
+std::string WritePicture(const char* name, int width, int height, COLORREF colour) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + name;
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::vector<BYTE> row(static_cast<std::size_t>(stride), 0);
+  for (int x = 0; x < width; ++x) {
+    row[static_cast<std::size_t>(x * 3)] = GetBValue(colour);
+    row[static_cast<std::size_t>(x * 3 + 1)] = GetGValue(colour);
+    row[static_cast<std::size_t>(x * 3 + 2)] = GetRValue(colour);
+  }
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    for (int y = 0; y < height; ++y) std::fwrite(row.data(), row.size(), 1, out);
+    std::fclose(out);
+  }
+  return path;
+}
+
 // ---- Windows and input ----
 
 std::string ControlText(HWND dialog, int id) {
@@ -413,6 +444,38 @@ void ConfigureEditCase(const std::string& scr) {
   }
 }
 
+// Alt+A opens the file dialog; the chosen path is listed once, whatever its letter case.
+void ConfigureAddCase(const std::string& scr) {
+  DeleteKey(kSettingsKey);
+  const std::string picture = WritePicture("halvick-add.bmp", 8, 8, RGB(0, 0, 255));
+  Process process(scr, "/C");
+  HWND dialog = WaitWindow(process, kDialogTitle);
+  Check(dialog != nullptr, "the dialog opens");
+  if (!dialog) return;
+  const HWND list = GetDlgItem(dialog, kImgList);
+  for (const std::string& typed : {picture, std::string(CharLowerA(std::string(picture).data()))}) {
+    SetForegroundWindow(dialog);
+    Settle(dialog);
+    Type("a", true);
+    HWND open = nullptr;
+    Check(WaitFor([&] {
+            open = GetForegroundWindow();
+            return open && open != dialog && GetWindow(open, GW_OWNER) == dialog;
+          }),
+          "Alt+A opens a file dialog owned by the dialog");
+    Settle(open);
+    Type(typed);
+    Press(VK_RETURN);
+    Check(WaitFor([&] { return !IsWindow(open); }), "Enter chooses the file");
+    Settle(dialog);
+    CheckEqual(static_cast<long>(SendMessageA(list, LB_GETCOUNT, 0, 0)), 1L,
+               "one picture listed after choosing " + typed);
+  }
+  Press(VK_RETURN);
+  Check(process.WaitEnd(), "OK ends the program");
+  CheckEqual(ReadText(kSettingsKey, "Image0"), picture, "the picture is saved");
+}
+
 // Escape closes the dialog without saving anything.
 void ConfigureCancelCase(const std::string& scr) {
   PrepareSettings();
@@ -516,6 +579,9 @@ void SaverCase(const std::string& scr, const std::string& shot) {
       {"AheadColor", "65280"},   {"BacktrackColor", "255"}, {"MinHallWidth", "20"},
       {"MaxHallWidth", "21"}};
   for (const auto& [name, text] : values) WriteText(kSettingsKey, name, text);
+  // A picture the maze makes room for, in a colour of its own.
+  const COLORREF magenta = RGB(255, 0, 255);
+  WriteText(kSettingsKey, "Image0", WritePicture("halvick-picture.bmp", 50, 30, magenta));
   Process process(scr, "/S");
   HWND saver = WaitWindow(process, kSaverTitle);
   Check(saver != nullptr, "the saver window has its caption");
@@ -540,6 +606,9 @@ void SaverCase(const std::string& scr, const std::string& shot) {
     return maze || !process.Running();
   });
   Check(maze, "the screen shows a maze of hall width 20 in the wall colour");
+  long pictured = 0;
+  for (const COLORREF pixel : Screenshot(width, height, "")) pictured += pixel == magenta;
+  CheckEqual(pictured, 50L * 30L, "the picture is shown whole");
 
   Process second(scr, "/S");
   Check(second.WaitEnd(), "a second /S ends at once");
@@ -651,6 +720,8 @@ int main(int argc, char** argv) {
     ConfigureShowsCase(scr);
   } else if (which == "configure-edit") {
     ConfigureEditCase(scr);
+  } else if (which == "configure-add") {
+    ConfigureAddCase(scr);
   } else if (which == "configure-cancel") {
     ConfigureCancelCase(scr);
   } else if (which == "saver") {
