@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every configuration and runs every test under CTest:
-# the Linux build, the plain Release build and the sanitizer build; then builds the fuzz
-# target, the 32-bit Windows cross build of the core, and the Windows saver, whose tests run
-# under Wine.
+# the Windows saver, whose tests run under Wine; the Linux build, the plain Release build and
+# the sanitizer build; then builds the fuzz target and the 32-bit Windows cross build of the
+# core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs=$(nproc)
+
+# The 32-bit Windows saver and its tests under Wine (a private prefix in the build tree, an
+# Xvfb display per case); the .scr is left at build/win32/halvick-maze.scr.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+ctest --preset win32
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
@@ -29,9 +35,3 @@ cmake --build --preset fuzz -j "$jobs"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 echo "mingw core build: ok"
-
-# The 32-bit Windows saver and its tests under Wine (a private prefix in the build tree, an
-# Xvfb display per case); the .scr is left at build/win32/halvick-maze.scr.
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-ctest --preset win32
