@@ -661,16 +661,20 @@ void RunSaverFor(const std::string& scr, int seconds) {
   Check(process.WaitEnd(), "a key press ends the saver");
 }
 
-// "/P 1234" creates no window.
-void PreviewCase(const std::string& scr) {
-  Process process(scr, "/P 1234");
-  bool window = false;
-  const bool ended = WaitFor([&] {
-    window = window || CountWindows(kSaverTitle) > 0 || CountWindows(kDialogTitle) > 0;
-    return !process.Running();
-  });
-  Check(ended, "/P 1234 ends");
-  Check(!window, "/P 1234 creates no window");
+// Switches that open nothing end at once without a window: the preview, the password
+// change (passed on to the system), a dash for the slash, a blank before the switch.
+void NoWindowCase(const std::string& scr) {
+  for (const char* arguments : {"/P 1234", "/p", "/A 1234", "-s", " /s", "/X"}) {
+    Process process(scr, arguments);
+    bool window = false;
+    const bool ended = WaitFor([&] {
+      window = window || CountWindows(kSaverTitle) > 0 || CountWindows(kDialogTitle) > 0;
+      return !process.Running();
+    });
+    const std::string what = std::string("\"") + arguments + "\"";
+    Check(ended, what + " ends");
+    Check(!window, what + " creates no window");
+  }
 }
 
 // The consumer platform's password path with the test provider (or none) beside the .scr.
@@ -730,8 +734,8 @@ int main(int argc, char** argv) {
     AboutCase(scr, artefact);
   } else if (which == "run-saver") {
     RunSaverFor(scr, artefact.empty() ? 20 : std::atoi(artefact.c_str()));
-  } else if (which == "preview") {
-    PreviewCase(scr);
+  } else if (which == "no-window") {
+    NoWindowCase(scr);
   } else if (which == "password") {
     PasswordCase(scr, true);
   } else if (which == "no-provider") {
