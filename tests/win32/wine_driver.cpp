@@ -444,6 +444,29 @@ void ConfigureEditCase(const std::string& scr) {
   }
 }
 
+// The first of the dialog's own windows that is not the dialog itself: a system dialog it
+// opened, within the guard.
+HWND WaitOwned(HWND dialog) {
+  HWND owned = nullptr;
+  WaitFor([&] {
+    owned = GetForegroundWindow();
+    return owned && owned != dialog && GetWindow(owned, GW_OWNER) == dialog;
+  });
+  return owned && owned != dialog && GetWindow(owned, GW_OWNER) == dialog ? owned : nullptr;
+}
+
+// The text of the first child window of the class whose text is not empty.
+std::string ChildText(HWND parent, const char* windowClass) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    char text[512] = {};
+    SendMessageA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    if (lstrcmpiA(name, windowClass) == 0 && text[0]) return text;
+  }
+  return {};
+}
+
 // Alt+A opens the file dialog; the chosen path is listed once, whatever its letter case.
 void ConfigureAddCase(const std::string& scr) {
   DeleteKey(kSettingsKey);
@@ -457,12 +480,9 @@ void ConfigureAddCase(const std::string& scr) {
     SetForegroundWindow(dialog);
     Settle(dialog);
     Type("a", true);
-    HWND open = nullptr;
-    Check(WaitFor([&] {
-            open = GetForegroundWindow();
-            return open && open != dialog && GetWindow(open, GW_OWNER) == dialog;
-          }),
-          "Alt+A opens a file dialog owned by the dialog");
+    HWND open = WaitOwned(dialog);
+    Check(open != nullptr, "Alt+A opens a file dialog owned by the dialog");
+    if (!open) return;
     Settle(open);
     Type(typed);
     Press(VK_RETURN);
@@ -474,6 +494,68 @@ void ConfigureAddCase(const std::string& scr) {
   Press(VK_RETURN);
   Check(process.WaitEnd(), "OK ends the program");
   CheckEqual(ReadText(kSettingsKey, "Image0"), picture, "the picture is saved");
+}
+
+// A swatch's access key and Space open the colour dialog at the swatch's colour; the colour
+// chosen there is shown, and saved by OK.
+void ConfigureColorCase(const std::string& scr) {
+  PrepareSettings();
+  Process process(scr, "/C");
+  HWND dialog = WaitWindow(process, kDialogTitle);
+  Check(dialog != nullptr, "the dialog opens");
+  if (!dialog) return;
+  Check((GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the dialog is topmost");
+  SetForegroundWindow(dialog);
+  Settle(dialog);
+  Type("b", true);  // "&Background:" moves the focus to its swatch
+  Press(VK_SPACE);
+  HWND colour = WaitOwned(dialog);
+  Check(colour != nullptr, "Alt+B, Space opens a colour dialog owned by the dialog");
+  if (!colour) return;
+  Settle(colour);
+  // The colour dialog's red, green and blue boxes (706, 707, 708) start from the swatch.
+  CheckEqual(
+      ControlText(colour, 706) + "," + ControlText(colour, 707) + "," + ControlText(colour, 708),
+      std::string("255,0,0"), "the colour dialog starts from the swatch's colour");
+  SetDlgItemTextA(colour, 707, "128");
+  SetDlgItemTextA(colour, 708, "64");
+  Settle(colour);
+  SendMessageA(colour, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([&] { return !IsWindow(colour); }), "OK closes the colour dialog");
+  Settle(dialog);
+  Press(VK_RETURN);
+  Check(process.WaitEnd(), "Enter saves and ends the program");
+  CheckEqual(ReadText(kSettingsKey, "BackgroundColor"), std::to_string(RGB(255, 128, 64)),
+             "the chosen colour is saved");
+}
+
+// Add with a full list says so in a message box owned by the dialog.
+void ConfigureFullListCase(const std::string& scr) {
+  PrepareSettings();
+  for (int i = 0; i < 100; ++i) {
+    WriteText(kSettingsKey, ("Image" + std::to_string(i)).c_str(),
+              "C:\\pics\\" + std::to_string(i) + ".bmp");
+  }
+  Process process(scr, "/C");
+  HWND dialog = WaitWindow(process, kDialogTitle);
+  Check(dialog != nullptr, "the dialog opens");
+  if (!dialog) return;
+  SetForegroundWindow(dialog);
+  Settle(dialog);
+  Type("a", true);
+  HWND box = WaitOwned(dialog);
+  Check(box != nullptr, "Alt+A with 100 pictures opens a message box owned by the dialog");
+  if (!box) return;
+  Settle(box);
+  char caption[256] = {};
+  GetWindowTextA(box, caption, sizeof caption);
+  CheckEqual(std::string(caption), std::string("Halvick Maze Screen Saver"), "its caption");
+  const std::string text = ChildText(box, "Static");
+  Check(text.find("The picture list is full") == 0, "it says the list is full: " + text);
+  Press(VK_RETURN);
+  Check(WaitFor([&] { return !IsWindow(box); }), "Enter closes the message box");
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  Check(process.WaitEnd(), "the close box ends the program");
 }
 
 // Escape closes the dialog without saving anything.
@@ -726,6 +808,10 @@ int main(int argc, char** argv) {
     ConfigureEditCase(scr);
   } else if (which == "configure-add") {
     ConfigureAddCase(scr);
+  } else if (which == "configure-color") {
+    ConfigureColorCase(scr);
+  } else if (which == "configure-full-list") {
+    ConfigureFullListCase(scr);
   } else if (which == "configure-cancel") {
     ConfigureCancelCase(scr);
   } else if (which == "saver") {
