@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds every configuration and runs every test under CTest:
-# the Windows saver, whose tests run under Wine; the Linux build, the plain Release build and
-# the sanitizer build; then builds the fuzz target and the 32-bit Windows cross build of the
-# core.
+# Sets up the machine, builds every configuration and runs every test under CTest: the
+# Windows saver with its tests and the core's tests cross-built for Windows, both under Wine;
+# the Linux build, the plain Release build and the sanitizer build; then builds the fuzz
+# target and the 32-bit Windows cross build of the core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,11 @@ jobs=$(nproc)
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ctest --preset win32
+
+# The core's tests that build for Windows, cross-built and run under Wine as well.
+cmake --preset mingw-tests >/dev/null
+cmake --build --preset mingw-tests -j "$jobs"
+ctest --preset mingw-tests
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
