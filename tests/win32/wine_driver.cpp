@@ -743,6 +743,36 @@ void RunSaverFor(const std::string& scr, int seconds) {
   Check(process.WaitEnd(), "a key press ends the saver");
 }
 
+// The movement rule through real pointer moves: three moves leave the saver running, as does
+// a move message at the same place; the fourth move ends it.
+void MouseCase(const std::string& scr) {
+  DeleteKey(kSettingsKey);
+  SetCursorPos(500, 400);
+  Process process(scr, "/S");
+  HWND saver = WaitWindow(process, kSaverTitle);
+  Check(saver != nullptr, "the saver window opens");
+  if (!saver) return;
+  Settle(saver);
+  const auto moveTo = [&](int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Settle(saver);
+  };
+  moveTo(510, 400);
+  moveTo(520, 400);
+  moveTo(530, 400);
+  Check(process.Running(), "three moves leave the saver running");
+  PostMessageA(saver, WM_MOUSEMOVE, 0, MAKELPARAM(530, 400));
+  Settle(saver);
+  Check(process.Running(), "a move message at the same place is no move");
+  moveTo(540, 400);
+  Check(process.WaitEnd(), "the fourth move ends the saver");
+}
+
 // Switches that open nothing end at once without a window: the preview, the password
 // change (passed on to the system), a dash for the slash, a blank before the switch.
 void NoWindowCase(const std::string& scr) {
@@ -820,6 +850,8 @@ int main(int argc, char** argv) {
     AboutCase(scr, artefact);
   } else if (which == "run-saver") {
     RunSaverFor(scr, artefact.empty() ? 20 : std::atoi(artefact.c_str()));
+  } else if (which == "mouse") {
+    MouseCase(scr);
   } else if (which == "no-window") {
     NoWindowCase(scr);
   } else if (which == "password") {

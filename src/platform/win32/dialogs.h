@@ -64,7 +64,6 @@ class ConfigurationDialogWindow : public ConfigurationWindow {
   AboutDialogWindow about_;  // the About box while it is open
   void* icon_ = nullptr;
   void* smallIcon_ = nullptr;
-  void* font_ = nullptr;
   std::vector<std::string> shownList_;  // what the list box shows
   bool updating_ = false;               // the binding itself is changing the controls
 };
