@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build git pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  g++-mingw-w64-i686 mingw-w64-tools
+  g++-mingw-w64-i686
   valgrind
   qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev
   xvfb xauth x11-utils xdotool imagemagick
