@@ -21,6 +21,19 @@ namespace {
 
 // ---- Building a dialog from a form's table ----
 
+// Pixels for a length in twips at the screen's resolution: the forms' own scale (15 twips to
+// a pixel) at 96 dots per inch; at other settings the dialog font grows, and so do the forms.
+int Pixels(std::int32_t twips) {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+  }();
+  if (dpi == 96) return TwipsToPixels(twips);
+  return MulDiv(twips, dpi, 1440);
+}
+
 // An empty dialog template (the controls are created in WM_INITDIALOG) in the dialog font.
 std::vector<WORD> EmptyTemplate(DWORD style) {
   std::vector<WORD> words;
@@ -39,11 +52,11 @@ std::vector<WORD> EmptyTemplate(DWORD style) {
 
 // Sizes the dialog's client area to the form's and places it at the form's stored position.
 void PlaceForm(HWND dialog, const FormSpec& form) {
-  RECT rect{0, 0, TwipsToPixels(form.ClientWidth), TwipsToPixels(form.ClientHeight)};
+  RECT rect{0, 0, Pixels(form.ClientWidth), Pixels(form.ClientHeight)};
   AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
-  SetWindowPos(dialog, nullptr, TwipsToPixels(form.Left), TwipsToPixels(form.Top),
-               rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(dialog, nullptr, Pixels(form.Left), Pixels(form.Top), rect.right - rect.left,
+               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int ControlId(const FormSpec& form, const ControlSpec& control) {
@@ -83,7 +96,7 @@ void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON
     const char* windowClass = "BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    int width = TwipsToPixels(control->Width), height = TwipsToPixels(control->Height);
+    int width = Pixels(control->Width), height = Pixels(control->Height);
     const bool firstRadio = control->Kind == ControlKind::kOptionButton &&
                             (!inRadioGroup || radioContainer != control->Container);
     if (control->Kind != ControlKind::kOptionButton || firstRadio) style |= WS_GROUP;
@@ -128,10 +141,9 @@ void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON
     }
     const std::string caption(control->Caption);
     HWND child = CreateWindowExA(
-        exStyle, windowClass, caption.c_str(), style, TwipsToPixels(left), TwipsToPixels(top),
-        width, height, dialog,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ControlId(form, *control))), instance,
-        nullptr);
+        exStyle, windowClass, caption.c_str(), style, Pixels(left), Pixels(top), width, height,
+        dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ControlId(form, *control))),
+        instance, nullptr);
     if (!child) continue;
     SendMessageA(child, WM_SETFONT, font, FALSE);
     if (control->Kind == ControlKind::kIcon && icon) {
