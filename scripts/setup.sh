@@ -9,10 +9,11 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-i686
   valgrind
+  # The Qt binding and its tests on a virtual X display, with screenshots.
   qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev
-  xvfb xauth x11-utils xdotool imagemagick
-  # The Win32 binding's tests: 32-bit Wine on a virtual X display, with screenshots.
-  wine wine32:i386 fonts-wine xvfb x11-utils x11-apps imagemagick python3
+  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  # The Win32 binding's tests: 32-bit Wine.
+  wine wine32:i386 fonts-wine python3
 )
 
 missing=()
