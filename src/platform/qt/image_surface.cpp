@@ -30,6 +30,8 @@ void ImageSurface::Resize(int width, int height) {
   // The image is never shared, so its pixels stay where they are until the next resize.
   pixels_ = reinterpret_cast<QRgb*>(image_.bits());
   stride_ = static_cast<std::size_t>(image_.bytesPerLine()) / sizeof(QRgb);
+  width_ = image_.width();
+  height_ = image_.height();
   MarkAllDirty();
 }
 
@@ -79,14 +81,17 @@ void ImageSurface::Refresh() {
 void ImageSurface::Fill(long x0, long y0, long x1, long y1, QRgb rgb) {
   x0 = std::max(x0, 0L);
   y0 = std::max(y0, 0L);
-  x1 = std::min(x1, static_cast<long>(image_.width()));
-  y1 = std::min(y1, static_cast<long>(image_.height()));
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
   if (x0 >= x1 || y0 >= y1) return;
-  QRgb* row = pixels_ + static_cast<std::size_t>(y0) * stride_;
-  if (x1 - x0 == 1) {
-    for (long y = y0; y < y1; ++y, row += stride_) row[x0] = rgb;
+  QRgb* row = pixels_ + static_cast<std::size_t>(y0) * stride_ + static_cast<std::size_t>(x0);
+  const auto width = static_cast<std::size_t>(x1 - x0);
+  if (width == 1) {
+    for (long y = y0; y < y1; ++y, row += stride_) *row = rgb;
   } else {
-    for (long y = y0; y < y1; ++y, row += stride_) std::fill(row + x0, row + x1, rgb);
+    for (long y = y0; y < y1; ++y, row += stride_) {
+      for (std::size_t x = 0; x < width; ++x) row[x] = rgb;
+    }
   }
   Mark(x0, y0, x1, y1);
 }

@@ -58,6 +58,8 @@ class ImageSurface : public Surface {
   QImage image_;
   QRgb* pixels_ = nullptr;
   std::size_t stride_ = 0;  // pixels per row
+  long width_ = 1;          // the image's size, kept here: QImage's accessors are calls
+  long height_ = 1;
   QImage picture_;
   // What changed since the last presentation: [left, right) x [top, bottom), empty at first.
   long dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
