@@ -9,9 +9,11 @@ namespace {
 
 // Pause yields between two readings of the clock: one millisecond of slices.
 constexpr std::uint32_t kSlicesPerCheck = 40;
-// Owed time below a frame is run through without waiting, so that a wait is worth its
-// wake-up: what a pause shows changes at most once a frame anyway.
-constexpr auto kLeastWait = PacedYielder::kFrame;
+// Owed time below two frames is run through without waiting, so that a wait is worth its
+// wake-up (each costs tens of microseconds of CPU however short). A pause then shows its
+// changes up to 30 times a second, as most screen-saver modules draw, and the solver's
+// walk keeps its pace because the owed time carries from one pause to the next.
+constexpr auto kLeastWait = 2 * PacedYielder::kFrame;
 // A deadline further behind than this (the machine was busy) starts afresh from now.
 constexpr auto kMostBehind = std::chrono::milliseconds(100);
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
@@ -73,15 +75,13 @@ void PacedYielder::WaitUntil(Clock::time_point deadline) {
   waiting_ = true;
   for (auto now = Clock::now(); !stopped_ && now < deadline; now = Clock::now()) {
     PresentIfDue(now);
-    // Timers count whole milliseconds. What was drawn too soon after the last frame is shown
-    // when the frame is over, not at the end of a long pause.
+    // Timers count whole milliseconds: rounding up wakes once, at or just after the
+    // deadline, instead of a millisecond early and again for the rest. What was drawn too
+    // soon after the last frame is shown when the frame is over, not at the end of a long
+    // pause.
     auto wake = deadline;
     if (pending_ && pending_()) wake = std::min(wake, lastPresent_ + kFrame);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
-    if (left.count() < 1) {
-      if (wake == deadline) break;
-      left = std::chrono::milliseconds(1);
-    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     // Sleeps in the event loop until the timer or another event comes, and handles it.
     timer_->start(left);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

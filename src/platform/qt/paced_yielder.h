@@ -11,7 +11,7 @@
 namespace halvick::qt {
 
 // The engine's yields in Qt's event loop, paced by time. Each pause yield adds one slice of
-// time to a deadline; once a frame's worth is owed, the yield waits for the deadline in the
+// time to a deadline; once two frames' worth is owed, the yield waits for the deadline in the
 // event loop with a precise timer, handling events as they come. Carving steps reach it
 // every StepInterval() steps; it reads the clock then and pumps the event loop about once a
 // millisecond. Whatever was drawn is presented at most once per display frame.
