@@ -114,6 +114,29 @@ TEST(ImageSurface, RefreshClearsShowsThePictureAndRunsThePaintHandler) {
   EXPECT_EQ(metrics.HeightTwips, 4 * 15);
 }
 
+TEST(ImageSurface, ALongRefreshHandlesEventsAndDrawsNothingOnceTheProgramEnds) {
+  PacedYielder yielder;
+  ImageSurface surface;
+  surface.Resize(512, 512);
+  surface.SetRefreshPoll([&] { return yielder.PumpInput(); });
+  // The end comes with the first event the refresh lets in.
+  QTimer::singleShot(0, [&] { yielder.Stop(); });
+  constexpr int kDraws = 4 * ImageSurface::kDrawsPerPoll;
+  int calls = 0;
+  surface.SetPaintHandler([&] {
+    for (int i = 0; i < kDraws; ++i, ++calls) {
+      surface.DrawBox(static_cast<float>(i % 512), static_cast<float>(i / 512), 1, 1, kRed);
+    }
+  });
+  surface.Refresh();
+  EXPECT_EQ(calls, kDraws);
+  EXPECT_EQ(PixelsOf(surface.Image(), kRed).size(),
+            static_cast<std::size_t>(ImageSurface::kDrawsPerPoll - 1));
+  // Outside a refresh everything is drawn.
+  surface.DrawBox(511, 511, 1, 1, kRed);
+  EXPECT_EQ(surface.Image().pixel(511, 511), ImageSurface::ToRgb(kRed));
+}
+
 TEST(PacedYielder, PausesDeliverEventsAndStopEndsThemAtOnce) {
   PacedYielder yielder;
   int presented = 0;

@@ -161,6 +161,7 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   ImageSurface surface;
   surface.Resize(window->Size().width(), window->Size().height());
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
+  surface.SetRefreshPoll([&] { return platform.yielder.PumpInput(); });
   int status = 0;
   platform.host.SetEndHandler([&] { platform.yielder.Stop(); });
   platform.yielder.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
@@ -209,6 +210,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
                      fullScreen ? InputRule::kDismiss : InputRule::kQuitKeys);
   std::vector<std::unique_ptr<CoverWidget>> covers;
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
+  surface.SetRefreshPoll([&] { return platform.yielder.PumpInput(); });
   if (fullScreen) {
     // Frameless and above other windows, with no taskbar entry.
     widget.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -272,7 +274,14 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   widget.SetCycleStarted();
   program.Saver().Form_Activate();
   if (termReceived) DieOfTerm();
-  return 0;
+  // The run is over and nothing is left to write. The windows were hidden when it ended;
+  // one pass of the event loop sends that to the display server, which would otherwise
+  // learn it only once the process has gone. Freeing the backing image and the grids piece
+  // by piece (hundreds of MiB at 3840 x 2160, hall width 1) would take tens of milliseconds;
+  // the system takes it all back at once.
+  QCoreApplication::processEvents();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace

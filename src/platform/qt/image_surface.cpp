@@ -75,7 +75,13 @@ void ImageSurface::Refresh() {
   image_.fill(ToRgb(back_));
   if (pictureVisible_) DrawPicture();
   MarkAllDirty();
-  if (paint_) paint_();
+  if (!paint_) return;
+  refreshing_ = true;
+  abandoned_ = false;
+  drawsToPoll_ = kDrawsPerPoll;
+  paint_();
+  refreshing_ = false;
+  abandoned_ = false;
 }
 
 void ImageSurface::Fill(long x0, long y0, long x1, long y1, QRgb rgb) {
@@ -97,6 +103,7 @@ void ImageSurface::Fill(long x0, long y0, long x1, long y1, QRgb rgb) {
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, Color color) {
+  if (Skip()) return;
   const long ax = Pixel(x1), ay = Pixel(y1);
   const long bx = Pixel(x2), by = Pixel(y2);
   if (ay == by || ax == bx) {
@@ -114,6 +121,7 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, Color color)
 }
 
 void ImageSurface::DrawBox(float x, float y, float dx, float dy, Color color) {
+  if (Skip()) return;
   const long ax = Pixel(x), ay = Pixel(y);
   const long bx = Pixel(x + dx), by = Pixel(y + dy);
   Fill(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), ToRgb(color));

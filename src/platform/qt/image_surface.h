@@ -31,6 +31,12 @@ class ImageSurface : public Surface {
   void SetCoverHandler(std::function<void()> handler) { cover_ = std::move(handler); }
   // Called when the background colour changes (the plain windows of the other screens).
   void SetBackColorHandler(std::function<void()> handler) { backChanged_ = std::move(handler); }
+  // Called every kDrawsPerPoll lines and boxes of a refresh, which has no yields of its own
+  // and takes a third of a second at 3840 x 2160, hall width 1, so that input is handled
+  // while it runs. Once it returns false the rest of the refresh draws nothing: the program
+  // is ending and the picture would never be shown.
+  void SetRefreshPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
+  static constexpr int kDrawsPerPoll = 1 << 16;
 
   void CoverScreen() override;
   void SetBackColor(Color color) override;
@@ -48,6 +54,15 @@ class ImageSurface : public Surface {
   static QRgb ToRgb(Color color);
 
  private:
+  // Whether a draw is to be left out, polling during a refresh.
+  bool Skip() {
+    if (!refreshing_) return false;
+    if (--drawsToPoll_ == 0) {
+      drawsToPoll_ = kDrawsPerPoll;
+      if (!abandoned_ && poll_ && !poll_()) abandoned_ = true;
+    }
+    return abandoned_;
+  }
   // Fills [x0, x1) x [y0, y1), clipped to the image.
   void Fill(long x0, long y0, long x1, long y1, QRgb rgb);
   // Adds [x0, x1) x [y0, y1) to what changed.
@@ -71,6 +86,10 @@ class ImageSurface : public Surface {
   std::function<void()> paint_;
   std::function<void()> cover_;
   std::function<void()> backChanged_;
+  std::function<bool()> poll_;
+  int drawsToPoll_ = kDrawsPerPoll;
+  bool refreshing_ = false;
+  bool abandoned_ = false;
 };
 
 }  // namespace halvick::qt

@@ -53,6 +53,16 @@ void PacedYielder::StepYield() {
   if (now - lastPump_ >= kPumpInterval) Pump(now);
 }
 
+bool PacedYielder::PumpInput() {
+  if (stopped_ || waiting_) return !stopped_;
+  const auto now = Clock::now();
+  if (now - lastPump_ >= kPumpInterval) {
+    lastPump_ = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  return !stopped_;
+}
+
 void PacedYielder::Pump(Clock::time_point now) {
   lastPump_ = now;
   PresentIfDue(now);

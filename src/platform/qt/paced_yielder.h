@@ -35,6 +35,9 @@ class PacedYielder : public Yielder {
   }
   // Leaves a wait under way at once and makes every later yield return at once.
   void Stop();
+  // Handles the events that came, about once a millisecond, showing nothing; for long work
+  // with no yields of its own. False once stopped.
+  bool PumpInput();
 
  private:
   void Pump(Clock::time_point now);
