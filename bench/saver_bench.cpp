@@ -2,7 +2,9 @@
 //   a full refresh into the backing image at 3840 x 2160, hall width 6;
 //   a pause of 50000 through the paced yield;
 //   the saver ("/S") at 1920 x 1080 under Xvfb: start to the first complete maze, its CPU
-//   time over 30 s of the solver's walk, and a key to the end of the process.
+//   time over 30 s of the solver's walk, and a key to the end of the process;
+//   a key to the end of the process at moments while the saver builds a maze of 3840 x 2160
+//   pixels at hall width 1.
 // A benchmark, not a test: it prints figures and asserts nothing.
 
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/program.h"
@@ -170,6 +173,52 @@ void Pause50000() {
   std::printf("reference, sleep_for(5 s):       %.3f s\n\n", slept);
 }
 
+// A home of its own with static colours, white walls and the hall widths given, and the
+// environment that runs the saver there on the server.
+std::vector<std::string> SaverHome(const test::TempFolder& folder, const test::Xvfb& server,
+                                   std::int16_t minHall, std::int16_t maxHall) {
+  regfile::RegistryFile file(folder.Path() / "halvick-maze" / "user.reg");
+  Settings settings;
+  settings.RandomColors = false;
+  settings.WallColor = 0xFFFFFF;
+  settings.MinHallWidth = minHall;
+  settings.MaxHallWidth = maxHall;
+  posix::PosixSystem system;
+  SaveSettings(settings, file, system);
+  return {"HOME=" + folder.Path().string(),
+          "XDG_CONFIG_HOME=" + folder.Path().string(),
+          "XDG_RUNTIME_DIR=" + folder.Path().string(),
+          "DISPLAY=" + server.Name(),
+          "QT_QPA_PLATFORM=xcb",
+          "PATH=/usr/bin:/bin"};
+}
+
+// From a key to the saver's end, in milliseconds: until its windows are no longer shown
+// and until its process has ended. With no delay between the press and the release, both
+// go out at the end of xdotool's run, which is taken out of the figures; xdotool's own run
+// is kept beside them.
+struct KeyFigures {
+  double Hidden = 0;
+  double Ended = 0;
+  double Tool = 0;
+};
+
+KeyFigures KeyToExit(const test::Xvfb& server, Process& saver,
+                     const std::vector<std::string>& environment) {
+  const std::string title = "Halvick Maze Screen Saver n";
+  const auto keyStart = Clock::now();
+  Process key({"/usr/bin/xdotool", "key", "--delay", "0", "space"}, environment);
+  key.Wait(std::chrono::seconds(10), std::chrono::microseconds(50));
+  KeyFigures figures;
+  figures.Tool = Milliseconds(Clock::now() - keyStart);
+  WaitFor([&] { return server.WindowsTitled(title, true) == 0; }, std::chrono::seconds(10),
+          std::chrono::microseconds(50));
+  figures.Hidden = Milliseconds(Clock::now() - keyStart) - figures.Tool;
+  saver.Wait(std::chrono::seconds(10), std::chrono::microseconds(50));
+  figures.Ended = Milliseconds(Clock::now() - keyStart) - figures.Tool;
+  return figures;
+}
+
 void SaverUnderXvfb(const char* program) {
   constexpr int kWidth = 1920, kHeight = 1080;
   test::Xvfb server(kWidth, kHeight);
@@ -178,22 +227,7 @@ void SaverUnderXvfb(const char* program) {
     return;
   }
   test::TempFolder folder;
-  {
-    regfile::RegistryFile file(folder.Path() / "halvick-maze" / "user.reg");
-    Settings settings;
-    settings.RandomColors = false;
-    settings.WallColor = 0xFFFFFF;
-    settings.MinHallWidth = 6;
-    settings.MaxHallWidth = 7;
-    posix::PosixSystem system;
-    SaveSettings(settings, file, system);
-  }
-  const std::vector<std::string> environment = {"HOME=" + folder.Path().string(),
-                                                "XDG_CONFIG_HOME=" + folder.Path().string(),
-                                                "XDG_RUNTIME_DIR=" + folder.Path().string(),
-                                                "DISPLAY=" + server.Name(),
-                                                "QT_QPA_PLATFORM=xcb",
-                                                "PATH=/usr/bin:/bin"};
+  const std::vector<std::string> environment = SaverHome(folder, server, 6, 7);
   const auto snapshotPath = folder.Path() / "expected.png";
   Process(std::vector<std::string>{program, "--snapshot", snapshotPath.string(), "--size",
                                    "1920x1080", "--seed", "5"},
@@ -233,16 +267,40 @@ void SaverUnderXvfb(const char* program) {
       saverCpu / 30 * 100);
   std::printf("reference, a spinning loop:                 %7.3f %%\n", spinnerCpu / 30 * 100);
 
-  const auto keyStart = Clock::now();
-  Process key({"/usr/bin/xdotool", "key", "space"}, environment);
-  key.Wait(std::chrono::seconds(10), std::chrono::microseconds(100));
-  const double keyTool = Milliseconds(Clock::now() - keyStart);
-  saver.Wait(std::chrono::seconds(10), std::chrono::microseconds(100));
-  const double keyToExit = Milliseconds(Clock::now() - keyStart);
-  std::printf("key to the end of the process:              %7.1f ms (target under 17 ms)\n",
-              keyToExit - keyTool);
+  const KeyFigures key = KeyToExit(server, saver, environment);
+  std::printf("key to the saver's window gone:             %7.1f ms (target under 17 ms)\n",
+              key.Hidden);
+  std::printf("key to the end of the process:              %7.1f ms\n", key.Ended);
   std::printf("reference, xdotool's own run:               %7.1f ms (already taken out above)\n",
-              keyTool);
+              key.Tool);
+}
+
+// A key at moments from the saver's window onwards while it builds its first maze at
+// 3840 x 2160, hall width 1 (3839 x 2159 cells): allocation, preparation, carving and the
+// first refresh all fall within the first second. One saver per moment.
+void KeyWhileBuilding4K(const char* program) {
+  constexpr int kWidth = 3840, kHeight = 2160;
+  test::Xvfb server(kWidth, kHeight);
+  if (!server.Up()) return;
+  test::TempFolder folder;
+  const std::vector<std::string> environment = SaverHome(folder, server, 1, 1);
+  const std::string title = "Halvick Maze Screen Saver n";
+  std::printf("\n== A key while the first maze is built at 3840 x 2160, hall width 1\n");
+  std::printf(
+      "after the window   key to window gone (target under 17 ms)   to process ended   xdotool\n");
+  double worst = 0;
+  for (int moment : {0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 900, 1000, 8000}) {
+    Process saver({program, "/S", "--seed", "1"}, environment);
+    WaitFor([&] { return server.WindowsTitled(title) > 0; }, std::chrono::seconds(10),
+            std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+    const KeyFigures key = KeyToExit(server, saver, environment);
+    worst = std::max(worst, key.Hidden);
+    std::printf("%10d ms       %8.1f ms                              %8.1f ms%s   %6.1f ms\n",
+                moment, key.Hidden, key.Ended, saver.Running() ? " (still running)" : "",
+                key.Tool);
+  }
+  std::printf("the longest to the window gone: %.1f ms\n", worst);
 }
 
 }  // namespace
@@ -252,6 +310,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   halvick::bench::Refresh4K();
   halvick::bench::Pause50000();
-  if (argc > 1) halvick::bench::SaverUnderXvfb(argv[1]);
+  if (argc > 1) {
+    halvick::bench::SaverUnderXvfb(argv[1]);
+    halvick::bench::KeyWhileBuilding4K(argv[1]);
+  }
   return 0;
 }

@@ -120,7 +120,7 @@ QImage Xvfb::Grab(std::uint64_t window) const {
   return copy;
 }
 
-int Xvfb::WindowsTitled(const std::string& title) const {
+int Xvfb::WindowsTitled(const std::string& title, bool shownOnly) const {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -129,7 +129,10 @@ int Xvfb::WindowsTitled(const std::string& title) const {
   for (unsigned int i = 0; i < count; ++i) {
     char* name = nullptr;
     if (XFetchName(display_, children[i], &name) && name) {
-      found += title == name;
+      XWindowAttributes attributes{};
+      const bool shown = XGetWindowAttributes(display_, children[i], &attributes) &&
+                         attributes.map_state == IsViewable;
+      found += title == name && (shown || !shownOnly);
       XFree(name);
     }
   }

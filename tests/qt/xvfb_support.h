@@ -72,8 +72,8 @@ class Xvfb {
 
   // The window's pixels (the root window's when 0); null when it does not exist.
   QImage Grab(std::uint64_t window = 0) const;
-  // Top-level windows with the title.
-  int WindowsTitled(const std::string& title) const;
+  // Top-level windows with the title (only those mapped and viewable when shownOnly).
+  int WindowsTitled(const std::string& title, bool shownOnly = false) const;
   // A plain mapped window, its resize and its end.
   std::uint64_t MakeWindow(int x, int y, int width, int height) const;
   void ResizeWindow(std::uint64_t window, int width, int height) const;
