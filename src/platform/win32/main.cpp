@@ -14,6 +14,7 @@
 #include "maze/uniform_random.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/saver_surface.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_services.h"
 
 namespace halvick::win32 {

@@ -1,16 +1,15 @@
 #pragma once
 
-// The Win32 binding's system services: the registry passed straight through to advapi32, the
-// platform queries and calls of user32 and kernel32, the password providers loaded by name,
-// and the yield paced by time. Window handles travel as void* so that windows.h stays out of
-// headers.
+// The Win32 binding's system services: the platform queries and calls of user32 and kernel32,
+// the password providers loaded by name, and the yield paced by time (the registry, passed
+// straight through to advapi32, is in win32_registry.h). Window handles travel as void* so
+// that windows.h stays out of headers.
 
 #include <cstdint>
 #include <string>
 
 #include "platform/host_services.h"
 #include "platform/messages.h"
-#include "platform/registry_api.h"
 #include "platform/version_query.h"
 #include "platform/yielder.h"
 
@@ -33,26 +32,6 @@ class LazyModule {
   const char* name_;
   void* module_ = nullptr;
   bool tried_ = false;
-};
-
-// advapi32's registry functions, one for one.
-class Win32Registry : public RegistryApi {
- public:
-  RegResult RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) override;
-  RegResult RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) override;
-  RegResult RegQueryValueExA(RegKey key, const char* valueName, std::uint32_t* reserved,
-                             std::uint32_t* type, std::uint8_t* data,
-                             std::uint32_t* dataSize) override;
-  RegResult RegSetValueExA(RegKey key, const char* valueName, std::uint32_t reserved,
-                           std::uint32_t type, const std::uint8_t* data,
-                           std::uint32_t dataSize) override;
-  RegResult RegEnumValueA(RegKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
-                          std::uint32_t* reserved, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* dataSize) override;
-  RegResult RegEnumKeyA(RegKey key, std::uint32_t index, char* name,
-                        std::uint32_t nameSize) override;
-  RegResult RegDeleteValueA(RegKey key, const char* valueName) override;
-  RegResult RegCloseKey(RegKey key) override;
 };
 
 // The system calls of start-up, the saver window and the dialogs.
