@@ -24,7 +24,7 @@ class SaverWindowTest : public ::testing::Test, public ProgramFixture {
   // text (nothing stored when flag is null).
   void Load(std::uint32_t platform, const char* flag) {
     version.Platform = platform;
-    if (flag) StoreText(file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", flag);
+    if (flag) StoreText(store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", flag);
     saver.Form_Load(window);
   }
   // The password path with the platform's dialog refusing every password.
@@ -43,7 +43,7 @@ class SaverWindowTest : public ::testing::Test, public ProgramFixture {
 };
 
 TEST_F(SaverWindowTest, LoadingCoversTheScreenHidesTheCursorAndLoadsTheSettings) {
-  StoreText(file, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", "WallColor", "77");
+  StoreText(store, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", "WallColor", "77");
   Load(kNt, nullptr);
   ASSERT_FALSE(window.Calls.empty());
   EXPECT_EQ(window.Calls[0].What, SurfaceCall::Kind::CoverScreen);
@@ -70,7 +70,7 @@ TEST_F(SaverWindowTest, ThePasswordFlagIsTheNumberAtTheStartOfItsText) {
     SCOPED_TRACE(c.flag ? c.flag : "(none)");
     ProgramFixture f;
     f.version.Platform = kConsumer;
-    if (c.flag) StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.flag);
+    if (c.flag) StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.flag);
     f.program.Saver().Form_Load(f.window);
     EXPECT_EQ(f.program.Saver().UsePassword(), c.usePassword);
     EXPECT_EQ(f.program.Saver().PasswordPathActive(), c.usePassword != 0);
@@ -80,7 +80,7 @@ TEST_F(SaverWindowTest, ThePasswordFlagIsTheNumberAtTheStartOfItsText) {
 
 TEST_F(SaverWindowTest, AFlagStoredAsADwordCountsToo) {
   const std::string one("\x01\x00\x00\x00", 4);
-  Store(file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", kRegDword, one);
+  Store(store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", kRegDword, one);
   Load(kConsumer, nullptr);
   EXPECT_EQ(saver.UsePassword(), 1);  // "001"
 }
@@ -132,7 +132,7 @@ TEST_F(SaverWindowTest, EveryDismissalEndsAtOnceWithoutThePasswordPath) {
       ProgramFixture f;
       f.host.Answer = c.answer;
       f.version.Platform = c.platform;
-      StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.flag);
+      StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.flag);
       SaverWindow& form = f.program.Saver();
       form.Form_Load(f.window);
       (form.*handler)();
@@ -223,7 +223,7 @@ TEST_F(SaverWindowTest, TheFourthCountedMoveAsksToClose) {
     ProgramFixture f;
     f.host.Answer = PasswordCheck::kRefused;
     f.version.Platform = kConsumer;
-    StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+    StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
     SaverWindow& form = f.program.Saver();
     form.Form_Load(f.window);
     for (const double t : c.times) {
@@ -251,7 +251,7 @@ TEST_F(SaverWindowTest, TheCursorLoopsStopJustBeyondTheirBoundsFromAnyCount) {
     f.host.CursorCount = c.before;
     f.host.Answer = PasswordCheck::kRefused;
     f.version.Platform = kConsumer;
-    StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+    StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
     SaverWindow& form = f.program.Saver();
     form.Form_Load(f.window);
     EXPECT_EQ(f.host.CursorCount, c.afterLoad);
@@ -262,7 +262,7 @@ TEST_F(SaverWindowTest, TheCursorLoopsStopJustBeyondTheirBoundsFromAnyCount) {
   // From a shown cursor the dialog's loop stops at the first count above 5.
   ProgramFixture f;
   f.version.Platform = kConsumer;
-  StoreText(f.file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+  StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
   f.program.Saver().Form_Load(f.window);
   f.host.CursorCount = 9;
   f.program.Saver().Form_Click();
@@ -314,7 +314,7 @@ TEST_F(SaverWindowTest, ActivationMeasuresTheWindowInPixelsRoundedHalfToEven) {
     ProgramFixture f;
     // Halls so wide that every maze is tiny or skipped: the first yield ends the run.
     for (const char* name : {"MinHallWidth", "MaxHallWidth"}) {
-      StoreText(f.file, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", name, "10000");
+      StoreText(f.store, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", name, "10000");
     }
     f.window.Window = {c.widthTwips, c.heightTwips, c.perPixelX, c.perPixelY};
     SaverWindow& form = f.program.Saver();

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix/posix_system.h"
 #include "registry_test_support.h"
+
+#ifndef _WIN32
+#include "platform/posix/posix_system.h"
+#endif
 
 namespace halvick::test {
 namespace {
@@ -20,7 +23,7 @@ std::string Dword(std::uint32_t n) {
   return bytes;
 }
 
-class ReadRegistryText : public RegistryFileTest {
+class ReadRegistryText : public RegistryTest {
  protected:
   SystemQueries queries{registry, version};
 };
@@ -48,7 +51,7 @@ TEST_F(ReadRegistryText, ReadsDwordsAsDecimalAndOtherTypesAsTheirBytesLessTheLas
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Store(file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.type, c.bytes);
+    Store(store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", c.type, c.bytes);
     EXPECT_EQ(queries.ReadRegistryText(kCurrentUser, kDesktop, "ScreenSaveUsePassword"),
               c.expected);
     EXPECT_EQ(registry.OpenHandles, 0);
@@ -56,17 +59,17 @@ TEST_F(ReadRegistryText, ReadsDwordsAsDecimalAndOtherTypesAsTheirBytesLessTheLas
 }
 
 TEST_F(ReadRegistryText, MissingKeyOrValueGivesEmptyText) {
-  StoreText(file, kHkeyCurrentUser, kDesktop, "Other", "1");
+  StoreText(store, kHkeyCurrentUser, kDesktop, "Other", "1");
   EXPECT_EQ(queries.ReadRegistryText(kCurrentUser, kDesktop, "ScreenSaveUsePassword"), "");
   EXPECT_EQ(queries.ReadRegistryText(kCurrentUser, "Control Panel\\Missing", "Other"), "");
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 
 TEST_F(ReadRegistryText, OnlyTheSevenPredefinedRootsReachTheRegistry) {
-  StoreText(file, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
+  StoreText(store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
   // An open key's handle is no root either.
   RegKey open = 0;
-  ASSERT_EQ(file.RegOpenKeyA(kHkeyCurrentUser, kDesktop.c_str(), &open), kRegSuccess);
+  ASSERT_EQ(store.RegOpenKeyA(kHkeyCurrentUser, kDesktop.c_str(), &open), kRegSuccess);
 
   const std::int64_t refused[] = {0, 1, 0x7FFFFFFF, -1, 0x80000007, 0xC0000000, open};
   for (const std::int64_t root : refused) {
@@ -83,18 +86,9 @@ TEST_F(ReadRegistryText, OnlyTheSevenPredefinedRootsReachTheRegistry) {
     const std::string text = queries.ReadRegistryText(static_cast<std::int32_t>(root), kDesktop,
                                                       "ScreenSaveUsePassword");
     EXPECT_GT(registry.Calls, 0);
-    EXPECT_EQ(text, root == kHkeyCurrentUser ? "1" : "");  // only the user's hive is stored
+    EXPECT_EQ(text, root == kHkeyCurrentUser ? "1" : "");  // only the user's hive holds it
   }
-  file.RegCloseKey(open);
-}
-
-TEST_F(ReadRegistryText, QueryPlatformReportsTheNtFamilyOnLinux) {
-  posix::PosixSystem linux_system;
-  SystemQueries linux_queries(registry, linux_system);
-  EXPECT_EQ(linux_queries.PlatformId(), 0);
-  linux_queries.QueryPlatform();
-  EXPECT_EQ(linux_queries.PlatformId(), 2);
-  EXPECT_EQ(registry.Calls, 0);
+  store.RegCloseKey(open);
 }
 
 TEST_F(ReadRegistryText, AFailedVersionQueryLeavesThePlatformAsItWas) {
@@ -105,6 +99,18 @@ TEST_F(ReadRegistryText, AFailedVersionQueryLeavesThePlatformAsItWas) {
   version.Platform = 1;
   queries.QueryPlatform();
   EXPECT_EQ(queries.PlatformId(), 1);
+}
+
+// The POSIX system services (on Windows the binding's own services answer, tested with the
+// saver under Wine).
+#ifndef _WIN32
+TEST_F(ReadRegistryText, QueryPlatformReportsTheNtFamilyOnLinux) {
+  posix::PosixSystem linux_system;
+  SystemQueries linux_queries(registry, linux_system);
+  EXPECT_EQ(linux_queries.PlatformId(), 0);
+  linux_queries.QueryPlatform();
+  EXPECT_EQ(linux_queries.PlatformId(), 2);
+  EXPECT_EQ(registry.Calls, 0);
 }
 
 TEST(PosixSystem, NamesTheProgramTellsTheTimeAndPrintsMessagesOnStandardError) {
@@ -128,6 +134,7 @@ TEST(PosixSystem, NamesTheProgramTellsTheTimeAndPrintsMessagesOnStandardError) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Halvick Maze Screen Saver: ERROR # 7 : Out of memory\nPlease exit and try again.\n");
 }
+#endif
 
 }  // namespace
 }  // namespace halvick::test

@@ -1,5 +1,5 @@
 // The settings dialog and the About box as real widgets on the offscreen platform, over the
-// core's dialog logic and the real registry file in a fresh folder.
+// core's dialog logic and the real registry file in a fresh folder (test_registry.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -90,9 +90,9 @@ void ChooseFile(QFileDialog& files, const std::filesystem::path& path) {
 class DialogTest : public ::testing::Test, protected test::ProgramFixture {
  protected:
   void Store(const std::string& name, const std::string& text) {
-    StoreText(file, kHkeyCurrentUser, std::string(kSettingsKey), name, text);
+    StoreText(store, kHkeyCurrentUser, std::string(kSettingsKey), name, text);
   }
-  std::filesystem::path RegistryPath() const { return folder.Path() / "halvick-maze" / "user.reg"; }
+  std::filesystem::path RegistryPath() const { return store.File(); }
   void Open() {
     dialog = std::make_unique<ConfigurationWidget>(program.Configuration(), program.About());
     dialog->Load();
@@ -277,7 +277,7 @@ TEST_F(DialogTest, OkWritesEveryValueInItsOrderAndEnds) {
   EXPECT_EQ(host.EndCalls, 1);
   EXPECT_FALSE(dialog->isVisible());
   std::vector<std::string> names;
-  for (const auto& value : ReadValues(file, kHkeyCurrentUser, std::string(kSettingsKey))) {
+  for (const auto& value : ReadValues(store, kHkeyCurrentUser, std::string(kSettingsKey))) {
     names.push_back(value.Name);
     if (value.Name == "SolutionDelay") {
       EXPECT_EQ(value.Data, std::string("-20") + '\0');
@@ -298,8 +298,8 @@ TEST(ConfigurationWidget, CancelEscapeAndTheCloseBoxWriteNothing) {
   for (const auto& [name, way] : ways) {
     SCOPED_TRACE(name);
     test::ProgramFixture fixture;
-    const auto path = fixture.folder.Path() / "halvick-maze" / "user.reg";
-    StoreText(fixture.file, kHkeyCurrentUser, std::string(kSettingsKey), "MinHallWidth", "9");
+    const auto path = fixture.store.File();
+    StoreText(fixture.store, kHkeyCurrentUser, std::string(kSettingsKey), "MinHallWidth", "9");
     ConfigurationWidget dialog(fixture.program.Configuration(), fixture.program.About());
     dialog.Load();
     dialog.show();

@@ -1,5 +1,5 @@
 // The configuration dialog's logic: loading, the option buttons and swatches, the lost-focus
-// rules, the picture list, and OK and Cancel against the real registry file.
+// rules, the picture list, and OK and Cancel against the platform's real registry.
 
 #include "settings/configuration.h"
 
@@ -23,7 +23,9 @@ const std::string kTitle = "Halvick Maze Screen Saver";
 
 std::string Sz(const std::string& text) { return text + '\0'; }
 
+// The registry file's bytes (POSIX; nothing on Windows, where there is no file to read).
 std::string FileBytes(const std::filesystem::path& path) {
+  if (path.empty()) return {};
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -32,11 +34,11 @@ class ConfigurationTest : public ::testing::Test, public ProgramFixture {
  protected:
   // Stores the values, then loads the dialog.
   void Open(const std::vector<std::pair<std::string, std::string>>& stored = {}) {
-    for (const auto& [name, text] : stored) StoreText(file, kHkeyCurrentUser, kKey, name, text);
+    for (const auto& [name, text] : stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
     dialog.Form_Load(dialogWindow);
   }
   const ConfigurationControls& Controls() const { return dialog.Controls(); }
-  std::vector<RawValue> Stored() { return ReadValues(file, kHkeyCurrentUser, kKey); }
+  std::vector<RawValue> Stored() { return ReadValues(store, kHkeyCurrentUser, kKey); }
 
   ConfigurationDialog& dialog = program.Configuration();
   TestConfigurationWindow dialogWindow;
@@ -60,8 +62,8 @@ TEST_F(ConfigurationTest, WithNoStoredSettingsItShowsTheDefaults) {
   EXPECT_EQ(dialogWindow.TopmostCalls, 1);
   EXPECT_EQ(random.RandomizeCalls(), 1);
   RegKey key = 0;
-  EXPECT_EQ(file.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
-  file.RegCloseKey(key);
+  EXPECT_EQ(store.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
+  store.RegCloseKey(key);
 }
 
 TEST_F(ConfigurationTest, ItShowsTheStoredSettings) {
@@ -126,8 +128,8 @@ struct FocusCase {
 void ExpectFocusRule(const FocusCase& c, void (ConfigurationDialog::*leave)()) {
   SCOPED_TRACE(testing::Message() << c.min << " / " << c.max);
   ProgramFixture f;
-  StoreText(f.file, kHkeyCurrentUser, kKey, "MinHallWidth", "8");
-  StoreText(f.file, kHkeyCurrentUser, kKey, "MaxHallWidth", "25");
+  StoreText(f.store, kHkeyCurrentUser, kKey, "MinHallWidth", "8");
+  StoreText(f.store, kHkeyCurrentUser, kKey, "MaxHallWidth", "25");
   TestConfigurationWindow w;
   ConfigurationDialog& d = f.program.Configuration();
   d.Form_Load(w);
@@ -241,7 +243,7 @@ TEST_F(ConfigurationTest, OkSavesEveryValueInOrderWithoutLimitsAndEnds) {
   dialog.btnAdd_Click();
   dialog.cmdOK_Click();
 
-  EXPECT_EQ(Stored(), (std::vector<RawValue>{
+  EXPECT_EQ(Stored(), InEnumerationOrder(std::vector<RawValue>{
                           {"MinHallWidth", kRegSz, Sz("3")},
                           {"Image0", kRegSz, Sz("/old.bmp")},
                           {"Image1", kRegSz, Sz("/new.bmp")},
@@ -268,12 +270,15 @@ TEST_F(ConfigurationTest, OkOnAnEmptyKeyWritesInTheOrderOfTheSettings) {
   std::vector<std::string> names;
   for (const RawValue& v : Stored()) {
     EXPECT_EQ(v.Type, kRegSz) << v.Name;
+    if (v.Name == "MaxHallWidth") {
+      EXPECT_EQ(v.Data, Sz("35"));
+    }
     names.push_back(v.Name);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"RandomColors", "BackgroundColor", "WallColor",
-                                             "AheadColor", "BacktrackColor", "MinHallWidth",
-                                             "SolutionDelay", "MaxHallWidth", "Image0"}));
-  EXPECT_EQ(Stored()[7].Data, Sz("35"));
+  EXPECT_EQ(names,
+            InEnumerationOrder(std::vector<std::string>{
+                "RandomColors", "BackgroundColor", "WallColor", "AheadColor", "BacktrackColor",
+                "MinHallWidth", "SolutionDelay", "MaxHallWidth", "Image0"}));
   EXPECT_EQ(program.SettingsRecord().MaxHallWidth, 35);
 }
 
@@ -302,11 +307,12 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Cancel");
     ProgramFixture f;
-    StoreText(f.file, kHkeyCurrentUser, kKey, "WallColor", "5");
+    StoreText(f.store, kHkeyCurrentUser, kKey, "WallColor", "5");
     TestConfigurationWindow w;
     ConfigurationDialog& d = f.program.Configuration();
     d.Form_Load(w);
-    const auto path = f.folder.Path() / "halvick-maze" / "user.reg";
+    const std::vector<RawValue> valuesBefore = ReadValues(f.store, kHkeyCurrentUser, kKey);
+    const auto path = f.store.File();
     const std::string before = FileBytes(path);
     d.SetText(TextBox::kMinWidth, "12");
     d.RandomColors_Click();
@@ -315,7 +321,8 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
     } else {
       d.CmdCancel_Click();
     }
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ReadValues(f.store, kHkeyCurrentUser, kKey), valuesBefore);
+    EXPECT_EQ(FileBytes(path), before);  // not even rewritten as it was
     EXPECT_EQ(w.CloseCalls, closeBox ? 0 : 1);
     EXPECT_TRUE(f.program.Ended());
   }
@@ -346,8 +353,8 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheDialogOpenWithTheEdits) {
   dialog.cmdOK_Click();
   EXPECT_TRUE(program.Ended());
   RegKey key = 0;
-  ASSERT_EQ(file.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
-  file.RegCloseKey(key);
+  ASSERT_EQ(store.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
+  store.RegCloseKey(key);
   bool saved = false;
   for (const RawValue& v : Stored()) saved |= v.Name == "MinHallWidth" && v.Data == Sz("9");
   EXPECT_TRUE(saved);

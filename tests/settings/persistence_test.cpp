@@ -1,12 +1,17 @@
 #include "settings/persistence.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <fstream>
+#endif
+
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
@@ -17,6 +22,10 @@
 #include "registry_test_support.h"
 #include "settings/runtime_error.h"
 
+#ifndef _WIN32
+#include "platform/regfile/registry_file.h"
+#endif
+
 namespace halvick::test {
 namespace {
 
@@ -25,6 +34,7 @@ const std::string kTitle = "Halvick Maze Screen Saver";
 
 std::string Sz(const std::string& text) { return text + '\0'; }
 
+#ifndef _WIN32
 std::string FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -38,6 +48,7 @@ bool LockIsFree(const std::filesystem::path& file) {
   ::close(fd);
   return free;
 }
+#endif
 
 void ExpectSameSettings(const Settings& got, const Settings& want) {
   EXPECT_EQ(got.RandomColors, want.RandomColors);
@@ -57,10 +68,10 @@ class Persistence : public ::testing::Test, public ProgramFixture {
   void Init() { program.InitSettings(); }
   const Settings& Loaded() { return program.SettingsRecord(); }
   void StoreAll(const std::vector<std::pair<std::string, std::string>>& values) {
-    for (const auto& [name, text] : values) StoreText(file, kHkeyCurrentUser, kKey, name, text);
+    for (const auto& [name, text] : values) StoreText(store, kHkeyCurrentUser, kKey, name, text);
   }
-  std::vector<RawValue> Stored() { return ReadValues(file, kHkeyCurrentUser, kKey); }
-  std::filesystem::path Path() const { return folder.Path() / "halvick-maze" / "user.reg"; }
+  std::vector<RawValue> Stored() { return ReadValues(store, kHkeyCurrentUser, kKey); }
+  std::filesystem::path Path() const { return store.File(); }
 };
 
 TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndResetsTheRunState) {
@@ -95,8 +106,8 @@ TEST_F(Persistence, WithoutAKeyInitGivesTheDefaultsAndResetsTheRunState) {
   EXPECT_EQ(random.RandomizeCalls(), 1);
 
   RegKey key = 0;
-  ASSERT_EQ(file.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
-  file.RegCloseKey(key);
+  ASSERT_EQ(store.RegOpenKeyA(kHkeyCurrentUser, kKey.c_str(), &key), kRegSuccess);
+  store.RegCloseKey(key);
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(registry.OpenHandles, 0);
 }
@@ -107,7 +118,7 @@ TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
             {"Image101", "stale.bmp"},
             {"Image102", "kept.bmp"}});
   EXPECT_TRUE(SaveSettings(Settings{}, registry, messages));
-  EXPECT_EQ(Stored(), (std::vector<RawValue>{
+  EXPECT_EQ(Stored(), InEnumerationOrder(std::vector<RawValue>{
                           {"Image102", kRegSz, Sz("kept.bmp")},  // beyond every slot
                           {"RandomColors", kRegSz, Sz("True")},
                           {"BackgroundColor", kRegSz, Sz("4194304")},
@@ -172,11 +183,12 @@ TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
       {"one", {{"RandomColors", "1"}}, [](Settings& s) { s.RandomColors = false; }},
       {"names compare with their case", {{"wallcolor", "1"}, {"MINHALLWIDTH", "9"}}, nullptr},
       {"Image prefix with anything after it",
-       {{"ImageX", "x.bmp"}, {"Image007", "7.bmp"}, {"image1", "no.bmp"}, {"Image", ""}},
+       // (created in the order of their names, which is also Wine's enumeration order)
+       {{"Image", ""}, {"Image007", "7.bmp"}, {"image1", "no.bmp"}, {"ImageX", "x.bmp"}},
        [](Settings& s) {
-         s.ImageFiles[0] = "x.bmp";
+         s.ImageFiles[0] = "";
          s.ImageFiles[1] = "7.bmp";
-         s.ImageFiles[2] = "";
+         s.ImageFiles[2] = "x.bmp";
          s.ImageCount = 3;
        }},
       {"fractions round half to even",
@@ -211,11 +223,10 @@ TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder fresh;
-    regfile::RegistryFile store(fresh.Path() / "registry.reg");
-    for (const auto& [name, text] : c.stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
+    TestRegistry fresh;
+    for (const auto& [name, text] : c.stored) StoreText(fresh, kHkeyCurrentUser, kKey, name, text);
     TestPlatform platform;
-    Program other(platform.With(store));
+    Program other(platform.With(fresh));
     other.InitSettings();
     Settings want;
     if (c.expect) c.expect(want);
@@ -224,13 +235,21 @@ TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
 }
 
 TEST_F(Persistence, AtMostOneHundredPicturesLoadInEnumerationOrder) {
-  Settings want;
   for (int i = 0; i < 101; ++i) {
     const std::string path = "/pictures/" + std::to_string(i) + ".bmp";
-    StoreText(file, kHkeyCurrentUser, kKey, "Image" + std::to_string(100 - i), path);
-    if (i < 100) {
-      ASSERT_TRUE(AddImageFile(want, path));
+    StoreText(store, kHkeyCurrentUser, kKey, "Image" + std::to_string(100 - i), path);
+  }
+  // The first hundred as the store enumerates them: Image100 .. Image1 where it keeps the
+  // order of creation.
+  Settings want;
+  for (const RawValue& v : Stored()) {
+    if (want.ImageCount < 100) {
+      ASSERT_TRUE(AddImageFile(want, v.Data.substr(0, v.Data.size() - 1)));
     }
+  }
+  if (kValuesInCreationOrder) {
+    EXPECT_EQ(want.ImageFiles[0], "/pictures/0.bmp");
+    EXPECT_EQ(want.ImageFiles[99], "/pictures/99.bmp");
   }
   Init();
   EXPECT_EQ(Loaded().ImageCount, 100);
@@ -274,16 +293,21 @@ TEST_F(Persistence, TheListHoldsOneHundredPicturesAndSavesNoMore) {
   ASSERT_TRUE(SaveSettings(s, registry, messages));
   const auto stored = Stored();
   EXPECT_EQ(stored.size(), 8u + 100u);
-  EXPECT_EQ(stored.back().Name, "Image99");
+  auto holds = [&stored](const std::string& name) {
+    return std::any_of(stored.begin(), stored.end(),
+                       [&name](const RawValue& v) { return v.Name == name; });
+  };
+  EXPECT_TRUE(holds("Image99"));
+  EXPECT_FALSE(holds("Image100"));
+  EXPECT_FALSE(holds("Image101"));
   Init();
   EXPECT_EQ(Loaded().ImageCount, 100);
   EXPECT_EQ(Loaded().ImageFiles[99], "99.bmp");
 }
 
 TEST_F(Persistence, ARefusedSaveStopsAndShowsWhy) {
-  std::ofstream(folder.Path() / "blocked") << "not a folder";
-  regfile::RegistryFile blocked(folder.Path() / "blocked" / "registry.reg");
-  EXPECT_FALSE(SaveSettings(Settings{}, blocked, messages));
+  store.RefuseWrites(kKey);
+  EXPECT_FALSE(SaveSettings(Settings{}, store, messages));
   EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{
                 {"Failed to set registry value Key: '-2147483647',Section: "
@@ -300,10 +324,11 @@ TEST_F(Persistence, ASaveStopsAtTheFirstFailureAndKeepsWhatWasWritten) {
   Settings s;
   s.WallColor = 77;
   EXPECT_FALSE(SaveSettings(s, registry, messages));
-  EXPECT_EQ(Stored(), (std::vector<RawValue>{{"Image4", kRegSz, Sz("stale.bmp")},
-                                             {"RandomColors", kRegSz, Sz("True")},
-                                             {"BackgroundColor", kRegSz, Sz("4194304")},
-                                             {"WallColor", kRegSz, Sz("77")}}));
+  EXPECT_EQ(Stored(),
+            InEnumerationOrder(std::vector<RawValue>{{"Image4", kRegSz, Sz("stale.bmp")},
+                                                     {"RandomColors", kRegSz, Sz("True")},
+                                                     {"BackgroundColor", kRegSz, Sz("4194304")},
+                                                     {"WallColor", kRegSz, Sz("77")}}));
   EXPECT_EQ(messages.Shown,
             (std::vector<MessageBox>{
                 {"Failed to set registry value Key: '-2147483647',Section: "
@@ -340,6 +365,9 @@ TEST_F(Persistence, AStaleEntryThatCannotBeDeletedFailsTheSave) {
                                       kTitle}}));
 }
 
+// The registry file's own guarantees for a save: one rewrite under its lock, a lock another
+// program holds. Windows' registry has neither file nor lock to look at.
+#ifndef _WIN32
 // The whole save is one rewrite at its end: while its calls run, the file holds what it held
 // before.
 TEST_F(Persistence, ASaveIsWrittenInOneRewriteAtItsEnd) {
@@ -432,6 +460,7 @@ TEST_F(Persistence, ALockHeldByAnotherProgramGivesDefaultsAndAFailedSave) {
   LoadSettings(loaded, other, messages);
   EXPECT_EQ(loaded.WallColor, 1);
 }
+#endif
 
 // The registry keeps the spelling a value was created with and the place of a value written
 // again, while the load takes exact names and pictures in enumeration order: a save must still
@@ -464,16 +493,17 @@ TEST_F(Persistence, ASaveLoadsBackWhateverSpellingAndOrderTheKeyHeld) {
   for (const char* path : {"a.bmp", "b.bmp", "c.bmp"}) AddImageFile(saved, path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempFolder fresh;
-    regfile::RegistryFile store(fresh.Path() / "registry.reg");
-    for (const auto& [name, text] : c.stored) StoreText(store, kHkeyCurrentUser, kKey, name, text);
-    ASSERT_TRUE(SaveSettings(saved, store, messages));
+    TestRegistry fresh;
+    for (const auto& [name, text] : c.stored) StoreText(fresh, kHkeyCurrentUser, kKey, name, text);
+    ASSERT_TRUE(SaveSettings(saved, fresh, messages));
     Settings loaded;
-    LoadSettings(loaded, store, messages);
+    LoadSettings(loaded, fresh, messages);
     ExpectSameSettings(loaded, saved);
-    const std::vector<RawValue> values = ReadValues(store, kHkeyCurrentUser, kKey);
+    const std::vector<RawValue> values = ReadValues(fresh, kHkeyCurrentUser, kKey);
     EXPECT_EQ(values.size(), 11u);
-    for (std::size_t i = 0; i < c.firstNamesAfter.size() && i < values.size(); ++i) {
+    // Where values keep the order of their creation, renewed ones go to the end.
+    for (std::size_t i = 0;
+         kValuesInCreationOrder && i < c.firstNamesAfter.size() && i < values.size(); ++i) {
       EXPECT_EQ(values[i].Name, c.firstNamesAfter[i]) << i;
     }
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -18,7 +17,7 @@ namespace {
 const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
 constexpr auto kCurrentUser = static_cast<std::int32_t>(kHkeyCurrentUser);
 
-class RegistryClass : public RegistryFileTest {
+class RegistryClass : public RegistryTest {
  protected:
   cRegistry Addressed(const std::string& section = kKey, const std::string& name = "") {
     cRegistry reg(registry, messages);
@@ -36,9 +35,9 @@ TEST_F(RegistryClass, CreateKeyMakesEveryLevelAndKeepsAnExistingKeysValues) {
   EXPECT_TRUE(reg.KeyExists());
   EXPECT_TRUE(Addressed("Software\\Halvick").KeyExists());
 
-  StoreText(file, kHkeyCurrentUser, kKey, "WallColor", "5");
+  StoreText(store, kHkeyCurrentUser, kKey, "WallColor", "5");
   EXPECT_TRUE(reg.CreateKey());
-  EXPECT_EQ(ReadValues(file, kHkeyCurrentUser, kKey),
+  EXPECT_EQ(ReadValues(store, kHkeyCurrentUser, kKey),
             (std::vector<RawValue>{{"WallColor", kRegSz, std::string("5\0", 2)}}));
   EXPECT_EQ(registry.OpenHandles, 0);
 }
@@ -50,17 +49,17 @@ TEST_F(RegistryClass, ValueSetStoresStringValuesAndCreatesTheKey) {
   reg.value("");
   reg.ValueKey("WallColor");
   reg.value("128");  // written again: keeps its place
-  EXPECT_EQ(ReadValues(file, kHkeyCurrentUser, kKey),
-            (std::vector<RawValue>{{"WallColor", kRegSz, std::string("128\0", 4)},
-                                   {"Empty", kRegSz, std::string(1, '\0')}}));
+  EXPECT_EQ(ReadValues(store, kHkeyCurrentUser, kKey),
+            InEnumerationOrder(std::vector<RawValue>{{"WallColor", kRegSz, std::string("128\0", 4)},
+                                                     {"Empty", kRegSz, std::string(1, '\0')}}));
   EXPECT_TRUE(messages.Shown.empty());
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 
 TEST_F(RegistryClass, ValueGetMatchesTheNameExactlyAndFallsBackToDefault) {
-  StoreText(file, kHkeyCurrentUser, kKey, "Short", "abc");
-  StoreText(file, kHkeyCurrentUser, kKey, std::string(300, 'n'), std::string(5000, 'd'));
-  Store(file, kHkeyCurrentUser, kKey, "Bytes", kRegBinary, "xyz");
+  StoreText(store, kHkeyCurrentUser, kKey, "Short", "abc");
+  StoreText(store, kHkeyCurrentUser, kKey, std::string(300, 'n'), std::string(5000, 'd'));
+  Store(store, kHkeyCurrentUser, kKey, "Bytes", kRegBinary, "xyz");
   struct Case {
     std::string section, name, expected;
   };
@@ -82,10 +81,8 @@ TEST_F(RegistryClass, ValueGetMatchesTheNameExactlyAndFallsBackToDefault) {
 }
 
 TEST_F(RegistryClass, RefusedWriteRaises26001WithTheAddressAndText) {
-  // The registry file's folder is a regular file, so nothing can be written.
-  std::ofstream(folder.Path() / "blocked") << "not a folder";
-  regfile::RegistryFile blocked(folder.Path() / "blocked" / "registry.reg");
-  cRegistry reg(blocked, messages);
+  store.RefuseWrites(kKey);
+  cRegistry reg(store, messages);
   reg.ClassKey(kCurrentUser);
   reg.SectionKey(kKey);
   reg.ValueKey("WallColor");
@@ -136,7 +133,7 @@ TEST_F(RegistryClass, FaultInsideTheWriteShowsTheErrorBoxThenRaises26001) {
 TEST_F(RegistryClass, EnumerateValuesReportsEveryValueWhateverItsLength) {
   // Too long for the first 255-byte buffers: names of 255 and 300 characters, data of 255,
   // 300 and 5000 bytes. Each one is followed by an ordinary value.
-  const std::vector<RegistryValueEntry> stored = {
+  const std::vector<RegistryValueEntry> stored = InEnumerationOrder<RegistryValueEntry>({
       {std::string(254, 'a'), std::string(254, 'x') + '\0'},
       {"After254", std::string("1\0", 2)},
       {std::string(255, 'b'), std::string("2\0", 2)},
@@ -144,8 +141,8 @@ TEST_F(RegistryClass, EnumerateValuesReportsEveryValueWhateverItsLength) {
       {"Path255", std::string(255, 'z') + '\0'},
       {"Path5000", std::string(5000, 'w') + '\0'},
       {"Last", std::string("3\0", 2)},
-  };
-  for (const auto& v : stored) Store(file, kHkeyCurrentUser, kKey, v.Name, kRegSz, v.Data);
+  });
+  for (const auto& v : stored) Store(store, kHkeyCurrentUser, kKey, v.Name, kRegSz, v.Data);
 
   std::vector<RegistryValueEntry> skeys = {{"stale", "stale"}};
   std::int16_t count = -1;
@@ -174,13 +171,16 @@ TEST_F(RegistryClass, EnumerateOnAMissingKeyGivesNothing) {
 }
 
 TEST_F(RegistryClass, EnumerateSectionsListsTheSubkeysInOrder) {
+  // Created below the open parent: Windows' ANSI calls take a path of at most 260 characters.
   const std::vector<std::string> names = {"First", std::string(254, 'k'), "Third"};
+  RegKey parent = 0;
+  ASSERT_EQ(store.RegCreateKeyA(kHkeyCurrentUser, "Software\\Halvick", &parent), kRegSuccess);
   for (const auto& name : names) {
     RegKey key = 0;
-    ASSERT_EQ(file.RegCreateKeyA(kHkeyCurrentUser, ("Software\\Halvick\\" + name).c_str(), &key),
-              kRegSuccess);
-    file.RegCloseKey(key);
+    ASSERT_EQ(store.RegCreateKeyA(parent, name.c_str(), &key), kRegSuccess) << name.size();
+    store.RegCloseKey(key);
   }
+  store.RegCloseKey(parent);
   std::vector<std::string> sections;
   std::int16_t count = 0;
   Addressed("Software\\Halvick").EnumerateSections(sections, count);
@@ -190,13 +190,13 @@ TEST_F(RegistryClass, EnumerateSectionsListsTheSubkeysInOrder) {
 }
 
 TEST_F(RegistryClass, DeleteValueRemovesOnlyThatValue) {
-  StoreText(file, kHkeyCurrentUser, kKey, "Image0", "a");
-  StoreText(file, kHkeyCurrentUser, kKey, "Image1", "b");
+  StoreText(store, kHkeyCurrentUser, kKey, "Image0", "a");
+  StoreText(store, kHkeyCurrentUser, kKey, "Image1", "b");
   cRegistry reg = Addressed(kKey, "Image0");
   EXPECT_TRUE(reg.DeleteValue());
   reg.ValueKey("Image7");  // not there: nothing changes
   EXPECT_TRUE(reg.DeleteValue());
-  EXPECT_EQ(ReadValues(file, kHkeyCurrentUser, kKey),
+  EXPECT_EQ(ReadValues(store, kHkeyCurrentUser, kKey),
             (std::vector<RawValue>{{"Image1", kRegSz, std::string("b\0", 2)}}));
   EXPECT_TRUE(Addressed("Software\\Missing", "Image1").DeleteValue());
 

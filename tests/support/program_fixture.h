@@ -1,16 +1,16 @@
 #pragma once
 
 // The program object over the whole test binding: scripted randomness, counting yields, a
-// recording surface, recording system services and the real registry file in a fresh
-// temporary folder, seen through a counting wrapper.
+// recording surface, recording system services and the platform's real registry in a place
+// of its own (test_registry.h), seen through a counting wrapper.
 
 #include "host/program.h"
 #include "host/services.h"
 #include "host_binding.h"
-#include "platform/regfile/registry_file.h"
 #include "registry_test_support.h"
 #include "temp_folder.h"
 #include "test_binding.h"
+#include "test_registry.h"
 
 namespace halvick::test {
 
@@ -28,9 +28,9 @@ struct TestPlatform {
 };
 
 struct ProgramFixture : TestPlatform {
-  TempFolder folder;
-  regfile::RegistryFile file{folder.Path() / "halvick-maze" / "user.reg"};
-  CountingRegistry registry{file};
+  TempFolder folder;  // for the files a test needs, such as pictures
+  TestRegistry store;
+  CountingRegistry registry{store};
   Program program{With(registry)};
   RecordingSurface window;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
-// Helpers for the tests that run against the real registry file in a fresh temporary folder:
-// a registry wrapper that counts calls, open handles and open groups and can be told to fail one
-// kind of call, and a raw reader of a key's values.
+// Helpers for the tests that run against the platform's real registry in a place of their own
+// (test_registry.h): a registry wrapper that counts calls, open handles and open groups and can
+// be told to fail one kind of call, and a raw reader of a key's values.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "host_binding.h"
-#include "platform/regfile/registry_file.h"
 #include "platform/registry_api.h"
-#include "temp_folder.h"
+#include "test_registry.h"
 
 namespace halvick::test {
 
@@ -135,6 +134,32 @@ inline std::vector<RawValue> ReadValues(RegistryApi& registry, RegKey root,
   return values;
 }
 
+inline const std::string& NameOf(const std::string& name) { return name; }
+template <typename Value>
+const std::string& NameOf(const Value& value) {
+  return value.Name;
+}
+
+// Values (or their names) listed in the order they were created, put in the order the store
+// enumerates them: unchanged where it keeps the order of creation, else sorted by name
+// without regard to letter case, as Wine's registry keeps them.
+template <typename Value>
+std::vector<Value> InEnumerationOrder(std::vector<Value> created) {
+  if constexpr (!kValuesInCreationOrder) {
+    auto folded = [](const std::string& name) {
+      std::string lower = name;
+      for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      return lower;
+    };
+    std::stable_sort(created.begin(), created.end(), [&](const Value& a, const Value& b) {
+      return folded(NameOf(a)) < folded(NameOf(b));
+    });
+  }
+  return created;
+}
+
 // Writes raw bytes of a type under the key, creating it.
 inline void Store(RegistryApi& registry, RegKey root, const std::string& path,
                   const std::string& name, std::uint32_t type, const std::string& bytes) {
@@ -154,13 +179,12 @@ inline void StoreText(RegistryApi& registry, RegKey root, const std::string& pat
   Store(registry, root, path, name, kRegSz, std::string(text) + '\0');
 }
 
-// The real registry file in a fresh folder, seen through a counting wrapper, and message
+// The platform's registry in a place of its own, seen through a counting wrapper, and message
 // boxes and a platform of the test binding.
-class RegistryFileTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test {
  protected:
-  TempFolder folder;
-  regfile::RegistryFile file{folder.Path() / "registry.reg"};
-  CountingRegistry registry{file};
+  TestRegistry store;
+  CountingRegistry registry{store};
   RecordingMessages messages;
   FixedVersion version;
 };

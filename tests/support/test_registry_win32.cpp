@@ -1,0 +1,95 @@
+// The test registry on Windows: advapi32 through the saver's own pass-through, with
+// HKEY_CURRENT_USER mapped by RegOverridePredefKey to a fresh key below the real one, deleted
+// with everything in it at the end.
+
+// RegDeleteTreeA: the tests may use what the saver cannot (it runs on every 32-bit Windows).
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_registry.h"
+#include "test_registry.h"
+
+namespace halvick::test {
+
+namespace {
+
+// Where the fresh keys are made, below the HKEY_CURRENT_USER of the moment.
+constexpr const char* kTestsKey = "Software\\Halvick Maze Tests";
+
+// The fresh keys that stand for HKEY_CURRENT_USER, the newest last.
+std::vector<HKEY>& Overrides() {
+  static std::vector<HKEY> overrides;
+  return overrides;
+}
+
+void Check(LONG status, const std::string& what) {
+  if (status != ERROR_SUCCESS) {
+    throw std::runtime_error("test registry: " + what + " failed with " + std::to_string(status));
+  }
+}
+
+// Gives the key an access list: empty (nobody may change it) or none at all (anybody may).
+LONG SetAccessList(HKEY key, bool empty) {
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  ACL acl;
+  InitializeAcl(&acl, sizeof acl, ACL_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, empty ? &acl : nullptr, FALSE);
+  return ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+}
+
+}  // namespace
+
+struct TestRegistry::Place {
+  win32::Win32Registry api;
+  HKEY parent = nullptr;  // kTestsKey
+  std::string name;       // the fresh key's name below it
+  HKEY root = nullptr;    // the fresh key
+  // Keys whose writes are refused, held open with full access from before the refusal.
+  std::vector<HKEY> refused;
+};
+
+TestRegistry::TestRegistry() : place_(std::make_unique<Place>()) {
+  static unsigned counter = 0;
+  Place& p = *place_;
+  p.name = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  Check(::RegCreateKeyA(HKEY_CURRENT_USER, kTestsKey, &p.parent), "creating the tests' key");
+  ::RegDeleteTreeA(p.parent, p.name.c_str());  // a leftover of a run that did not finish
+  Check(::RegCreateKeyA(p.parent, p.name.c_str(), &p.root), "creating a fresh key");
+  Check(::RegOverridePredefKey(HKEY_CURRENT_USER, p.root), "mapping HKEY_CURRENT_USER");
+  Overrides().push_back(p.root);
+  store_ = &p.api;
+}
+
+TestRegistry::~TestRegistry() {
+  Place& p = *place_;
+  for (HKEY key : p.refused) {
+    SetAccessList(key, false);
+    ::RegCloseKey(key);
+  }
+  Overrides().pop_back();
+  ::RegOverridePredefKey(HKEY_CURRENT_USER, Overrides().empty() ? nullptr : Overrides().back());
+  ::RegCloseKey(p.root);
+  ::RegDeleteTreeA(p.parent, p.name.c_str());
+  ::RegCloseKey(p.parent);
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestsKey);  // goes only once no other fresh key is left
+}
+
+void TestRegistry::RefuseWrites(const std::string& key) {
+  HKEY refused = nullptr;
+  Check(::RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), &refused), "creating " + key);
+  place_->refused.push_back(refused);
+  Check(SetAccessList(refused, true), "emptying the access list of " + key);
+}
+
+std::filesystem::path TestRegistry::File() const { return {}; }
+
+}  // namespace halvick::test
