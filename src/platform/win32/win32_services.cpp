@@ -129,6 +129,10 @@ Win32Yielder::Win32Yielder(Win32System& system) : system_(system) {
   const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
   if (screen) ReleaseDC(nullptr, screen);
   frame_ = ticksPerSecond_ / (refresh > 1 ? refresh : 60);
+  // Every wake-up costs, under Wine some 50 us: waits are at least two frames long, so a
+  // pause shows its changes up to 30 times a second and the walk keeps its pace because the
+  // owed time carries from one try's pause to the next.
+  leastWait_ = 2 * frame_;
   catchUp_ = ticksPerSecond_ / 10;  // 100 ms: timers are coarse on some systems
   base_ = lastPump_ = lastPresent_ = Now();
 }
@@ -181,12 +185,12 @@ void Win32Yielder::PauseYield() {
   ++slices_;
   const std::int64_t deadline = Deadline();
   PumpIfDue(now);
-  // Slices shorter than a timer tick run back to back until the deadline is a millisecond
-  // ahead; then the rest is waited for, handling messages as they come.
+  // Slices run back to back until the deadline is two frames ahead; then the rest is waited
+  // for, handling messages as they come.
   while (!system_.Ended()) {
     now = Now();
     const std::int64_t ahead = deadline - now;
-    if (ahead < pumpEvery_) break;
+    if (ahead < leastWait_) break;
     const auto milliseconds = static_cast<DWORD>(ahead * 1000 / ticksPerSecond_);
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT) == WAIT_OBJECT_0) {
       PumpMessages();

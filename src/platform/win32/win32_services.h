@@ -104,6 +104,7 @@ class Win32Yielder : public Yielder {
   std::int64_t ticksPerSecond_ = 1;
   std::int64_t pumpEvery_ = 0;  // how often the queue is pumped
   std::int64_t frame_ = 0;      // how often what was drawn is presented
+  std::int64_t leastWait_ = 0;  // owed time below this runs through without waiting
   std::int64_t catchUp_ = 0;    // a deadline further behind than this starts afresh
   std::int64_t base_ = 0;       // where the slices of the current pause are counted from
   std::int64_t slices_ = 0;     // pause yields since the base
