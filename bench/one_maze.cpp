@@ -63,8 +63,8 @@ struct Options {
 const char kUsage[] =
     "Usage: one_maze [--width W] [--height H] [--hall N] [--seed S] [--reference]\n"
     "\n"
-    "Until the screen saver binding exists, this program builds one maze in memory and\n"
-    "reports what the engine did. It lays out a window of W x H pixels with a hall width of\n"
+    "This program builds one maze in memory, away from any window, and reports what\n"
+    "the engine did. It lays out a window of W x H pixels with a hall width of\n"
     "N pixels, prepares the grid, carves the maze and lets the solver walk it from the\n"
     "entrance to the exit, with no pauses and no drawing, then prints the maze's size, the\n"
     "walk's passes and moves, the solution's length, the time of each phase, the peak memory\n"
@@ -175,8 +175,7 @@ int main(int argc, char** argv) {
                                 options.Hall);
 
   std::printf(
-      "Until the screen saver binding exists, this program builds one maze in memory and\n"
-      "reports what the engine did (no pauses, no drawing; see --help).\n\n");
+      "One maze built in memory, with no pauses and no drawing (see --help).\n\n");
 
   const halvick::MazeLayout& layout = maze.Layout();
   const auto t0 = Clock::now();
