@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "display/marker_box.h"
+#include "maze/zeroed_blocks.h"
 
 namespace halvick {
 
@@ -40,13 +41,13 @@ inline void Advance(Surface& window, const display::MarkerBoxes& boxes, Color ah
 
 }  // namespace
 
-bool SolverWalk::Allocate(std::size_t entries) {
+bool SolverWalk::Allocate(std::size_t entries, Pacer* pacer) {
   Release();
   try {
-    walkX_.assign(entries, 0);
-    walkY_.assign(entries, 0);
-    walkTry_.assign(entries, 0);
-    return true;
+    if (ZeroedBlocks(walkX_, entries, pacer) && ZeroedBlocks(walkY_, entries, pacer) &&
+        ZeroedBlocks(walkTry_, entries, pacer)) {
+      return true;
+    }
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -17,8 +17,9 @@ namespace halvick {
 // been tried).
 class SolverWalk {
  public:
-  // Room for entries path entries, all 0; false (and no room) when they cannot be had.
-  bool Allocate(std::size_t entries);
+  // Room for entries path entries, all 0; false (and no room) when they cannot be had, or,
+  // given a pacer, when a stop or restart comes in one of the yields between blocks.
+  bool Allocate(std::size_t entries, Pacer* pacer = nullptr);
   void Release();
   std::size_t Capacity() const { return walkX_.size(); }
 

@@ -42,13 +42,17 @@ void Maze::Relayout(std::int16_t width, std::int16_t height) {
 void Maze::AllocateGrids() {
   // Drop the previous maze first so that two mazes never have to fit in memory at once.
   walk_.Release();
-  if (grid_.Allocate(layout_.MazeCols, layout_.MazeRows) &&
+  // The fresh memory is written in blocks with step yields between them, so that input is
+  // handled while a large maze's grids are made.
+  if (grid_.Allocate(layout_.MazeCols, layout_.MazeRows, &pacer_) &&
       walk_.Allocate(static_cast<std::size_t>(grid_.Columns() + 2) *
                          static_cast<std::size_t>(grid_.Rows() + 2) +
-                     1)) {
+                     1,
+                     &pacer_)) {
     return;
   }
-  // Too large for this machine: idle like a window without area, with no half-made grids.
+  // Too large for this machine (or a stop or restart came while the grids were made): idle
+  // like a window without area, with no half-made grids.
   grid_.Release();
   walk_.Release();
   layout_.MazeCols = 0;

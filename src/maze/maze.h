@@ -57,9 +57,10 @@ class Maze {
 
   // --- Layout and picture choice ---
   void LayoutMaze(Surface& window);
-  // Fresh zeroed grids and stacks for MazeCols x MazeRows. If they cannot be had (out of
-  // memory, or more entries than the target can index), sets MazeSkipped, sets MazeCols and
-  // MazeRows to 0 and leaves no grid behind.
+  // Fresh zeroed grids and stacks for MazeCols x MazeRows, written in blocks with step yields
+  // between them. If they cannot be had (out of memory, or more entries than the target can
+  // index) or a stop or restart comes meanwhile, sets MazeSkipped, sets MazeCols and MazeRows
+  // to 0 and leaves no grid behind.
   void AllocateGrids();
 
   // --- Grid preparation ---

@@ -1,5 +1,7 @@
 #include "maze/maze_grid.h"
 
+#include "maze/zeroed_blocks.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -32,7 +34,7 @@ void MazeGrid::Release() {
   imageRow_ = -1;
 }
 
-bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows) {
+bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows, Pacer* pacer) {
   // Drop the previous maze first so that two mazes never have to fit in memory at once.
   Release();
   if (cols < 0 || rows < 0 || cols > kMaxCells || rows > kMaxCells) return false;
@@ -41,9 +43,11 @@ bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows) {
         static_cast<std::size_t>(cols + 3) * static_cast<std::size_t>(rows + 3);
     const std::size_t entries =
         static_cast<std::size_t>(cols + 2) * static_cast<std::size_t>(rows + 2) + 1;
-    cells_.assign(words, 0);
-    trail_.assign(words, 0);
-    stack_.assign(entries, 0);
+    if (!ZeroedBlocks(cells_, words, pacer) || !ZeroedBlocks(trail_, words, pacer) ||
+        !ZeroedBlocks(stack_, entries, pacer)) {
+      Release();  // a stop or a restart came meanwhile
+      return false;
+    }
   } catch (const std::bad_alloc&) {
     Release();  // out of memory
     return false;

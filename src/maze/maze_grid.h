@@ -30,7 +30,9 @@ class MazeGrid {
   // Fresh grids and stack for cols x rows cells (each 0 .. 32766), all 0, the cursor on
   // (0, 0) and no picture block. When they cannot be had (out of memory, more entries than
   // the target can index, a size out of range), leaves an empty grid and returns false.
-  bool Allocate(std::int32_t cols, std::int32_t rows);
+  // With a pacer, large grids are filled in blocks with step yields between them, and a stop
+  // or restart in one of those also leaves an empty grid and returns false.
+  bool Allocate(std::int32_t cols, std::int32_t rows, Pacer* pacer = nullptr);
   // Drops everything: an empty grid of 0 x 0 cells.
   void Release();
 

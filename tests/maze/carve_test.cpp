@@ -301,6 +301,7 @@ TEST(CarveMazeTest, CarvesAScreenSizedMazeAtHallWidthOne) {
   f.maze.AllocateGrids();
   ASSERT_FALSE(f.maze.Layout().MazeSkipped);
   f.maze.PrepareGrid(f.window);
+  f.yielder.StepYields = 0;  // the allocation's own yields are counted apart
   f.maze.CarveMaze();
   const MazeReport report = CheckCarved(f.maze.Grid());
   ASSERT_TRUE(report.Faults.empty()) << Join(report.Faults);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -135,6 +136,44 @@ TEST(AllocateGridsTest, GridsThatCannotBeHadLeaveNothingBehind) {
   ASSERT_TRUE(walk.Allocate(21));
   EXPECT_FALSE(walk.Allocate(std::numeric_limits<std::size_t>::max()));
   EXPECT_EQ(walk.Capacity(), 0u);
+}
+
+// Fresh memory is written in blocks with a step yield between them, so a handler can end the
+// program while the grids of a large maze are made; a stop or a restart there leaves no grid,
+// and nothing yields after it.
+TEST(AllocateGridsTest, LargeGridsYieldBetweenBlocksAndAStopInOneLeavesNoGrid) {
+  EngineFixture f;
+  f.LayOut(1919, 1079, 1);
+  ASSERT_FALSE(f.maze.Layout().MazeSkipped);
+  const std::int64_t blocks = f.yielder.StepYields;
+  EXPECT_GT(blocks, 10);
+  EXPECT_EQ(f.maze.Walk().Capacity(), 1921u * 1081u + 1u);
+  const std::int32_t* cells = f.maze.Grid().CellData();
+  EXPECT_TRUE(std::all_of(cells, cells + f.maze.Grid().Words(),
+                          [](std::int32_t word) { return word == 0; }));
+
+  for (const bool restart : {false, true}) {
+    for (const std::int64_t at : {std::int64_t{1}, blocks / 2, blocks}) {
+      SCOPED_TRACE(testing::Message() << (restart ? "restart" : "stop") << " at yield " << at);
+      EngineFixture g;
+      g.LayOut(1919, 1079, 1);
+      g.yielder.StepYields = 0;
+      g.yielder.OnStepYield = [&] {
+        if (g.yielder.StepYields != at) return;
+        if (restart) {
+          g.maze.Relayout(1920, 1080);
+        } else {
+          g.maze.RequestStop();
+        }
+      };
+      g.maze.AllocateGrids();
+      EXPECT_EQ(g.yielder.StepYields, at);
+      EXPECT_TRUE(g.maze.Layout().MazeSkipped);
+      EXPECT_EQ(g.maze.Grid().Columns(), 0);
+      EXPECT_EQ(g.maze.Grid().Words(), 0u);
+      EXPECT_EQ(g.maze.Walk().Capacity(), 0u);
+    }
+  }
 }
 
 }  // namespace

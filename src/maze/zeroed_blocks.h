@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "maze/pacer.h"
+
+namespace halvick {
+
+// Makes v hold n zeroed entries. Fresh memory costs its page faults when first written, a
+// tenth of a second for a maze of 3840 x 2160 cells, so with a pacer the entries are
+// written a block at a time with the binding's step yield between blocks. Returns false,
+// with v empty, when a stop or a restart comes in one of them. Throws as vector does when
+// the memory cannot be had.
+template <typename T>
+bool ZeroedBlocks(std::vector<T>& v, std::size_t n, Pacer* pacer) {
+  constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
+  constexpr std::size_t kBlock = std::max<std::size_t>(1, kBlockBytes / sizeof(T));
+  std::vector<T>().swap(v);
+  if (!pacer) {
+    v.assign(n, T{});
+    return true;
+  }
+  v.reserve(n);
+  while (v.size() < n) {
+    v.resize(std::min(n, v.size() + kBlock));
+    if (v.size() == n) break;
+    pacer->Binding().StepYield();
+    if (pacer->Interrupted()) {
+      std::vector<T>().swap(v);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace halvick
