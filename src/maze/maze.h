@@ -51,6 +51,8 @@ class Maze {
   // requested in has returned.
   void RequestStop() { pacer_.RequestStop(); }
   bool StopRequested() const { return pacer_.StopRequested(); }
+  // A stop or a restart is pending: work under way is to be left at once.
+  bool Interrupted() const { return pacer_.Interrupted(); }
   // A new window size: the maze under way is abandoned once the yield the request came in
   // has returned, and the cycle starts a new maze for the new size.
   void Relayout(std::int16_t width, std::int16_t height);

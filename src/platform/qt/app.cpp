@@ -161,7 +161,8 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   ImageSurface surface;
   surface.Resize(window->Size().width(), window->Size().height());
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
-  surface.SetRefreshPoll([&] { return platform.yielder.PumpInput(); });
+  surface.SetRefreshPoll(
+      [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
   int status = 0;
   platform.host.SetEndHandler([&] { platform.yielder.Stop(); });
   platform.yielder.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
@@ -210,7 +211,8 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
                      fullScreen ? InputRule::kDismiss : InputRule::kQuitKeys);
   std::vector<std::unique_ptr<CoverWidget>> covers;
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
-  surface.SetRefreshPoll([&] { return platform.yielder.PumpInput(); });
+  surface.SetRefreshPoll(
+      [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
   if (fullScreen) {
     // Frameless and above other windows, with no taskbar entry.
     widget.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -273,13 +275,13 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   }
   widget.SetCycleStarted();
   program.Saver().Form_Activate();
-  if (termReceived) DieOfTerm();
   // The run is over and nothing is left to write. The windows were hidden when it ended;
   // one pass of the event loop sends that to the display server, which would otherwise
   // learn it only once the process has gone. Freeing the backing image and the grids piece
   // by piece (hundreds of MiB at 3840 x 2160, hall width 1) would take tens of milliseconds;
   // the system takes it all back at once.
   QCoreApplication::processEvents();
+  if (termReceived) DieOfTerm();
   std::fflush(nullptr);
   std::_Exit(0);
 }
@@ -288,7 +290,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
 
 int RunProgram(int argc, char** argv) {
   // Qt's own event dispatcher wakes for a timer at a fraction of the GLib one's cost, and the
-  // saver wakes some sixty times a second while it waits.
+  // saver wakes some thirty times a second while it waits.
   if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   const LaunchOptions options = ParseCommandLine(args);

@@ -21,7 +21,7 @@ namespace {
 // An RGB32 image of the size. A large one lies in memory of its own, aligned to 2 MiB and
 // marked for the system's huge pages where it has them: a refresh draws each column of the
 // maze top to bottom, a new 4 KiB page at every pixel of a 4K image, and 2 MiB pages keep
-// those reaches in the TLB (a fifth off the refresh at 3840 x 2160).
+// those reaches in the TLB (a sixth off the refresh at 3840 x 2160).
 QImage NewImage(int width, int height) {
 #if defined(MADV_HUGEPAGE)
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -98,6 +98,7 @@ void ImageSurface::SetBackColor(Color color) {
 
 void ImageSurface::Refresh() {
   image_.fill(ToRgb(back_));
+  pixels_ = reinterpret_cast<QRgb*>(image_.bits());  // the same, unless a copy had shared them
   if (pictureVisible_) DrawPicture();
   MarkAllDirty();
   if (!paint_) return;

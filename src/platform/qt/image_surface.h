@@ -34,7 +34,7 @@ class ImageSurface : public Surface {
   // Called every kDrawsPerPoll lines and boxes of a refresh, which has no yields of its own
   // and takes a third of a second at 3840 x 2160, hall width 1, so that input is handled
   // while it runs. Once it returns false the rest of the refresh draws nothing: the program
-  // is ending and the picture would never be shown.
+  // is ending, or a new maze is to follow, and the picture would never be shown.
   void SetRefreshPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   static constexpr int kDrawsPerPoll = 1 << 16;
 
