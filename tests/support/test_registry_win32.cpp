@@ -1,6 +1,6 @@
 // The test registry on Windows: advapi32 through the saver's own pass-through, with
 // HKEY_CURRENT_USER mapped by RegOverridePredefKey to a fresh key below the real one, deleted
-// with everything in it at the end.
+// with everything in it at the end. Fresh keys made while another is mapped lie beside it.
 
 // RegDeleteTreeA: the tests may use what the saver cannot (it runs on every 32-bit Windows).
 #ifndef _WIN32_WINNT
@@ -21,7 +21,8 @@ namespace halvick::test {
 
 namespace {
 
-// Where the fresh keys are made, below the HKEY_CURRENT_USER of the moment.
+// Where the fresh keys are made, below the real HKEY_CURRENT_USER even while another fresh
+// key stands for it.
 constexpr const char* kTestsKey = "Software\\Halvick Maze Tests";
 
 // The fresh keys that stand for HKEY_CURRENT_USER, the newest last.
@@ -61,10 +62,27 @@ TestRegistry::TestRegistry() : place_(std::make_unique<Place>()) {
   static unsigned counter = 0;
   Place& p = *place_;
   p.name = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-  Check(::RegCreateKeyA(HKEY_CURRENT_USER, kTestsKey, &p.parent), "creating the tests' key");
-  ::RegDeleteTreeA(p.parent, p.name.c_str());  // a leftover of a run that did not finish
-  Check(::RegCreateKeyA(p.parent, p.name.c_str(), &p.root), "creating a fresh key");
-  Check(::RegOverridePredefKey(HKEY_CURRENT_USER, p.root), "mapping HKEY_CURRENT_USER");
+  ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  LONG status = ::RegCreateKeyA(HKEY_CURRENT_USER, kTestsKey, &p.parent);
+  if (status == ERROR_SUCCESS) {
+    ::RegDeleteTreeA(p.parent, p.name.c_str());  // a leftover of a run that did not finish
+    DWORD disposition = 0;
+    status = ::RegCreateKeyExA(p.parent, p.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                               &p.root, &disposition);
+    // A leftover that could not be deleted would bring its old values along.
+    if (status == ERROR_SUCCESS && disposition != REG_CREATED_NEW_KEY) {
+      ::RegCloseKey(p.root);
+      p.root = nullptr;
+      status = ERROR_ALREADY_EXISTS;
+    }
+  }
+  if (status == ERROR_SUCCESS) status = ::RegOverridePredefKey(HKEY_CURRENT_USER, p.root);
+  if (status != ERROR_SUCCESS) {
+    if (p.root) ::RegCloseKey(p.root);
+    if (p.parent) ::RegCloseKey(p.parent);
+    ::RegOverridePredefKey(HKEY_CURRENT_USER, Overrides().empty() ? nullptr : Overrides().back());
+    Check(status, "making a fresh key for HKEY_CURRENT_USER");
+  }
   Overrides().push_back(p.root);
   store_ = &p.api;
 }
@@ -80,7 +98,8 @@ TestRegistry::~TestRegistry() {
   ::RegCloseKey(p.root);
   ::RegDeleteTreeA(p.parent, p.name.c_str());
   ::RegCloseKey(p.parent);
-  ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestsKey);  // goes only once no other fresh key is left
+  // With the real HKEY_CURRENT_USER back: goes only once no other fresh key is left.
+  if (Overrides().empty()) ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestsKey);
 }
 
 void TestRegistry::RefuseWrites(const std::string& key) {
