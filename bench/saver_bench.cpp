@@ -173,6 +173,8 @@ void Pause50000() {
   std::printf("reference, sleep_for(5 s):       %.3f s\n\n", slept);
 }
 
+constexpr const char* kSaverTitle = "Halvick Maze Screen Saver n";
+
 // A home of its own with static colours, white walls and the hall widths given, and the
 // environment that runs the saver there on the server.
 std::vector<std::string> SaverHome(const test::TempFolder& folder, const test::Xvfb& server,
@@ -205,13 +207,12 @@ struct KeyFigures {
 
 KeyFigures KeyToExit(const test::Xvfb& server, Process& saver,
                      const std::vector<std::string>& environment) {
-  const std::string title = "Halvick Maze Screen Saver n";
   const auto keyStart = Clock::now();
   Process key({"/usr/bin/xdotool", "key", "--delay", "0", "space"}, environment);
   key.Wait(std::chrono::seconds(10), std::chrono::microseconds(50));
   KeyFigures figures;
   figures.Tool = Milliseconds(Clock::now() - keyStart);
-  WaitFor([&] { return server.WindowsTitled(title, true) == 0; }, std::chrono::seconds(10),
+  WaitFor([&] { return server.WindowsTitled(kSaverTitle, true) == 0; }, std::chrono::seconds(10),
           std::chrono::microseconds(50));
   figures.Hidden = Milliseconds(Clock::now() - keyStart) - figures.Tool;
   saver.Wait(std::chrono::seconds(10), std::chrono::microseconds(50));
@@ -237,8 +238,7 @@ void SaverUnderXvfb(const char* program) {
 
   const auto start = Clock::now();
   Process saver({program, "/S", "--seed", "5"}, environment);
-  const std::string title = "Halvick Maze Screen Saver n";
-  WaitFor([&] { return server.WindowsTitled(title) > 0; }, std::chrono::seconds(10),
+  WaitFor([&] { return server.WindowsTitled(kSaverTitle) > 0; }, std::chrono::seconds(10),
           std::chrono::microseconds(500));
   const double toWindow = Milliseconds(Clock::now() - start);
   WaitFor([&] { return test::MissingPixels(expected, server.Grab(), 0xFFFFFFFF) == 0; },
@@ -284,21 +284,20 @@ void KeyWhileBuilding4K(const char* program) {
   if (!server.Up()) return;
   test::TempFolder folder;
   const std::vector<std::string> environment = SaverHome(folder, server, 1, 1);
-  const std::string title = "Halvick Maze Screen Saver n";
   std::printf("\n== A key while the first maze is built at 3840 x 2160, hall width 1\n");
   std::printf(
       "after the window   key to window gone (target under 17 ms)   to process ended   xdotool\n");
   double worst = 0;
-  for (int moment : {0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800, 900, 1000, 8000}) {
+  for (int moment : {0,   50,  100, 150, 200, 250, 300, 350, 400,  450,
+                     500, 550, 600, 650, 700, 750, 800, 900, 1000, 8000}) {
     Process saver({program, "/S", "--seed", "1"}, environment);
-    WaitFor([&] { return server.WindowsTitled(title) > 0; }, std::chrono::seconds(10),
+    WaitFor([&] { return server.WindowsTitled(kSaverTitle) > 0; }, std::chrono::seconds(10),
             std::chrono::microseconds(200));
     std::this_thread::sleep_for(std::chrono::milliseconds(moment));
     const KeyFigures key = KeyToExit(server, saver, environment);
     worst = std::max(worst, key.Hidden);
     std::printf("%10d ms       %8.1f ms                              %8.1f ms%s   %6.1f ms\n",
-                moment, key.Hidden, key.Ended, saver.Running() ? " (still running)" : "",
-                key.Tool);
+                moment, key.Hidden, key.Ended, saver.Running() ? " (still running)" : "", key.Tool);
   }
   std::printf("the longest to the window gone: %.1f ms\n", worst);
 }

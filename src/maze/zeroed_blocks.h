@@ -18,14 +18,10 @@ bool ZeroedBlocks(std::vector<T>& v, std::size_t n, Pacer* pacer) {
   constexpr std::size_t kBlockBytes = std::size_t{1024} * 1024;
   constexpr std::size_t kBlock = std::max<std::size_t>(1, kBlockBytes / sizeof(T));
   std::vector<T>().swap(v);
-  if (!pacer) {
-    v.assign(n, T{});
-    return true;
-  }
   v.reserve(n);
   while (v.size() < n) {
     v.resize(std::min(n, v.size() + kBlock));
-    if (v.size() == n) break;
+    if (!pacer || v.size() == n) continue;
     pacer->Binding().StepYield();
     if (pacer->Interrupted()) {
       std::vector<T>().swap(v);

@@ -129,9 +129,9 @@ Win32Yielder::Win32Yielder(Win32System& system) : system_(system) {
   const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
   if (screen) ReleaseDC(nullptr, screen);
   frame_ = ticksPerSecond_ / (refresh > 1 ? refresh : 60);
-  // Every wake-up costs, under Wine some 50 us: waits are at least two frames long, so a
-  // pause shows its changes up to 30 times a second and the walk keeps its pace because the
-  // owed time carries from one try's pause to the next.
+  // Every wake-up costs, under Wine more than elsewhere: waits are at least two frames
+  // long, so a pause shows its changes up to 30 times a second, and the walk keeps its pace
+  // because the owed time carries from one try's pause to the next.
   leastWait_ = 2 * frame_;
   catchUp_ = ticksPerSecond_ / 10;  // 100 ms: timers are coarse on some systems
   base_ = lastPump_ = lastPresent_ = Now();
