@@ -13,7 +13,8 @@
 #include "host/program.h"
 #include "maze/uniform_random.h"
 #include "platform/win32/dialogs.h"
-#include "platform/win32/saver_surface.h"
+#include "platform/win32/dib_surface.h"
+#include "platform/win32/saver_windows.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_services.h"
 
@@ -51,12 +52,14 @@ int Run(HINSTANCE instance) {
       // Millisecond waits where the system's timer is coarser by default.
       timeBeginPeriod(1);
       {
-        SaverSurface surface(program, instance);
-        if (surface.Create()) {
-          system.SetOwner(surface.Window());
+        DibSurface surface;
+        surface.SetPaintHandler([&program] { program.Saver().Form_Paint(); });
+        SaverWindows windows(program, surface, instance);
+        if (windows.Create()) {
+          system.SetOwner(windows.Window());
           yielder.SetPresenter(&surface);
           program.Saver().Form_Load(surface);
-          surface.Show();
+          windows.Show();
           program.Saver().Form_Activate();  // returns once the program has ended
           yielder.SetPresenter(nullptr);
           system.SetOwner(nullptr);
