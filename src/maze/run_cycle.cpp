@@ -29,6 +29,8 @@ void Maze::RunCycle(Surface& window) {
         break;
       default:
         if (!layout_.MazeSkipped) Pause(RestPause);
+        // A stop in the rest pause leaves the phase where it was, as anywhere else.
+        if (StopRequested()) return;
         phase_ = 0;
         break;
     }

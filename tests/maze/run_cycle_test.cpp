@@ -215,5 +215,22 @@ TEST(RunCycleTest, AStopWhileCarvingEndsTheCycleAtOnce) {
   }
 }
 
+// A stop inside any pause of the cycle leaves the phase where it was: the show pause, the
+// solver's pause before a try and the rest pause before the next maze.
+TEST(RunCycleTest, AStopInAPauseLeavesThePhaseWhereItWas) {
+  const std::int16_t phases[] = {kPhaseShow, kPhaseSolve, kPhaseRest};
+  for (const std::int16_t phase : phases) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    CycleFixture f;
+    std::int64_t yieldsInPhase = 0;
+    f.yielder.OnPauseYield = [&] {
+      if (f.maze.Phase() == phase && ++yieldsInPhase == 3) f.maze.RequestStop();
+    };
+    f.Run();
+    EXPECT_EQ(f.maze.Phase(), phase);
+    EXPECT_EQ(yieldsInPhase, 3);  // the pause returned at the stop
+  }
+}
+
 }  // namespace
 }  // namespace halvick::test
