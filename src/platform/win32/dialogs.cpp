@@ -59,14 +59,6 @@ void PlaceForm(HWND dialog, const FormSpec& form) {
                rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int ControlId(const FormSpec& form, const ControlSpec& control) {
-  if (control.Role == ButtonRole::kDefault || control.Role == ButtonRole::kDefaultAndCancel) {
-    return kIdOk;
-  }
-  if (control.Role == ButtonRole::kCancel) return kIdCancel;
-  return kFirstControlId + static_cast<int>(&control - form.Controls.data());
-}
-
 // The control of an identifier, or nullptr.
 const ControlSpec* ControlOf(const FormSpec& form, int id) {
   for (const ControlSpec& control : form.Controls) {

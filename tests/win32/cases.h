@@ -1,0 +1,35 @@
+#pragma once
+
+// The Wine driver's cases, one function each, listed by name in the case table
+// (wine_driver.cpp).
+
+#include <string>
+
+namespace halvick::wine {
+
+struct CaseArguments {
+  std::string Scr;       // the Windows path of the .scr under test
+  std::string Artefact;  // the case's third argument: a screenshot's path, or empty
+};
+
+// The .scr's resources: resources_cases.cpp.
+void ResourcesCase(const CaseArguments& arguments);
+
+// The Configuration dialog and the About box: dialog_cases.cpp.
+void ConfigureShowsCase(const CaseArguments& arguments);
+void ConfigureEditCase(const CaseArguments& arguments);
+void ConfigureAddCase(const CaseArguments& arguments);
+void ConfigureColorCase(const CaseArguments& arguments);
+void ConfigureFullListCase(const CaseArguments& arguments);
+void ConfigureCancelCase(const CaseArguments& arguments);
+void AboutCase(const CaseArguments& arguments);
+
+// The saver and the switches: saver_cases.cpp.
+void SaverCase(const CaseArguments& arguments);
+void MouseCase(const CaseArguments& arguments);
+void NoWindowCase(const CaseArguments& arguments);
+void PasswordCase(const CaseArguments& arguments);
+void NoProviderCase(const CaseArguments& arguments);
+void RunSaverFor(const CaseArguments& arguments);
+
+}  // namespace halvick::wine

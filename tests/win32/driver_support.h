@@ -1,0 +1,128 @@
+#pragma once
+
+// The Wine driver's support code: checks that report and count failures, starting the .scr,
+// finding its windows, typing into them, and reading the registry and the screen. Every wait
+// is a hang guard only; no case asserts on time.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "settings/dialog_layout.h"
+
+namespace halvick::wine {
+
+inline constexpr char kSaverTitle[] = "Halvick Maze Screen Saver n";
+inline constexpr char kDialogTitle[] = "HalvickMaze Screen Saver Setup";
+inline constexpr char kAboutTitle[] = "About Halvick Maze Screen Saver";
+inline constexpr char kSettingsKey[] = "Software\\Halvick\\MazeScreenSaver";
+inline constexpr char kProviderKey[] = "Software\\Halvick\\TestProvider";
+inline constexpr DWORD kGuardMs = 30000;  // a hang guard, never a measured time
+
+// ---- Checks ----
+
+// Prints the check's outcome and counts a failure.
+void Check(bool ok, const std::string& what);
+// The number of failed checks so far.
+int Failures();
+
+template <typename T>
+void CheckEqual(const T& got, const T& expected, const std::string& what) {
+  Check(got == expected, what);
+  if (!(got == expected)) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      std::printf("  got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+    } else {
+      std::printf("  got %ld, expected %ld\n", static_cast<long>(got), static_cast<long>(expected));
+    }
+  }
+}
+
+// Polls until the condition holds; false when the guard runs out.
+bool WaitFor(const std::function<bool()>& condition, DWORD guardMs = kGuardMs);
+
+// ---- Processes and windows ----
+
+// A program started with a command line, ended by force if it still runs at the end of the
+// case.
+class Process {
+ public:
+  Process(const std::string& scr, const std::string& arguments);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return started_; }
+  bool Running() const;
+  // Waits for the end within the guard; true when it ended.
+  bool WaitEnd(DWORD guardMs = kGuardMs) const;
+  DWORD ExitCode() const;
+  DWORD Id() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+// The visible top-level window of the process with the caption, within the guard; nullptr
+// when there is none by then or the process ended.
+HWND WaitWindow(const Process& process, const char* title);
+// The first of the dialog's own windows that is not the dialog itself: a system dialog it
+// opened, within the guard.
+HWND WaitOwned(HWND dialog);
+// The number of top-level windows with the caption.
+int CountWindows(const char* title);
+// Waits until the window's thread has handled everything sent so far.
+void Settle(HWND window);
+
+// The dialog's control of the form by the control's name in the form; nullptr when the form
+// has no such control.
+HWND Control(HWND dialog, const FormSpec& form, const char* name);
+// The text of a window, or of the dialog's control with the system identifier.
+std::string WindowText(HWND window);
+std::string ControlText(HWND dialog, int id);
+// The text of the dialog's control of the form by name.
+std::string ControlText(HWND dialog, const FormSpec& form, const char* name);
+// The text of the first child window of the class whose text is not empty.
+std::string ChildText(HWND parent, const char* windowClass);
+// The cursor's display count of the window's thread, read by sharing its input state.
+int CursorCount(HWND window);
+
+// ---- Input ----
+
+// Presses and releases the keys, with Alt held down when alt is true.
+void Type(const std::string& keys, bool alt = false);
+void Press(WORD key);
+// Moves the pointer to the screen position as real input.
+void MoveMouse(int x, int y);
+
+// ---- Registry ----
+
+struct Value {
+  DWORD Type;
+  std::string Data;
+  bool operator==(const Value&) const = default;
+};
+
+void DeleteKey(const char* subKey);
+void WriteText(const char* subKey, const char* name, const std::string& text);
+// Every value of the key by name.
+std::map<std::string, Value> ReadValues(const char* subKey);
+// The text of one value; empty when it is missing.
+std::string ReadText(const char* subKey, const char* name);
+
+// ---- Files and the screen ----
+
+// A 24-bit bitmap file of one colour in the temporary folder; its full path.
+std::string WritePicture(const char* name, int width, int height, COLORREF colour);
+// The screen's top-left width × height pixels, row by row; also written to bmpPath as a
+// bitmap file unless it is empty.
+std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPath);
+
+}  // namespace halvick::wine
