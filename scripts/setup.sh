@@ -14,6 +14,9 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool imagemagick
   # The Win32 binding's tests: 32-bit Wine.
   wine wine32:i386 fonts-wine python3
+  # The packages: the Debian package and its checks, the Windows zip, and a style that pads
+  # more than Fusion for the dialogs' tests.
+  dpkg-dev fakeroot lintian desktop-file-utils appstream zip unzip debootstrap adwaita-qt6
 )
 
 missing=()

@@ -426,6 +426,25 @@ TEST_F(RegistryFileTest, ASimpleSaveReadsLikeARegistryExport) {
             "\n");
 }
 
+// The store of a run in another program's window: the same rules as the file, kept in memory.
+TEST_F(RegistryFileTest, AStoreInMemoryFollowsTheSameRules) {
+  RegistryFile memory{RegistryFile::InMemory{}};
+  RegKey missing = 0;
+  EXPECT_EQ(memory.RegOpenKeyA(kHkeyCurrentUser, kSaverKey, &missing), kRegFileNotFound);
+  RegKey key = Create(memory, kSaverKey);
+  ASSERT_EQ(memory.BeginChanges(), kRegSuccess);
+  for (const char* name : {"Zeta", "alpha", "Image0"}) {
+    ASSERT_EQ(SetValue(memory, key, name, kRegSz, SzBytes(name)), kRegSuccess);
+  }
+  ASSERT_EQ(memory.EndChanges(), kRegSuccess);
+  EXPECT_EQ(memory.RegDeleteValueA(key, "ZETA"), kRegSuccess);
+  EXPECT_EQ(ValueNames(memory, key), (std::vector<std::string>{"alpha", "Image0"}));
+  RegKey again = 0;
+  ASSERT_EQ(memory.RegOpenKeyA(kHkeyCurrentUser, "software\\halvick", &again), kRegSuccess);
+  EXPECT_EQ(SubkeyNames(memory, again), (std::vector<std::string>{"MazeScreenSaver"}));
+  EXPECT_EQ(memory.RegCreateKeyA(kHkeyLocalMachine, "Software", &again), kRegAccessDenied);
+}
+
 TEST(DefaultRegistryPath, FollowsTheConfigFolderOfTheUser) {
   struct Case {
     const char* xdg;  // null: unset

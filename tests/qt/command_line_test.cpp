@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QXmlStreamReader>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,71 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_TRUE(untouched.RandomColors);
   EXPECT_EQ(untouched.SolutionDelay, storedDelay);
   EXPECT_EQ(untouched.ImageCount, 0);
+}
+
+// The settings of a module run for the arguments XScreenSaver's pane passes, over the defaults.
+Settings ModuleSettings(const std::string& pane) {
+  std::vector<std::string> args;
+  std::istringstream words(pane);
+  for (std::string word; words >> word;) args.push_back(word);
+  args.push_back("--root");
+  const LaunchOptions options = ParseCommandLine(args);
+  EXPECT_EQ(options.Mode, LaunchMode::kRoot) << pane << ": " << options.Error;
+  Settings settings;
+  ApplyOverrides(options.Overrides, settings);
+  return settings;
+}
+
+void ExpectSameSettings(const Settings& got, const Settings& expected) {
+  EXPECT_EQ(got.MinHallWidth, expected.MinHallWidth);
+  EXPECT_EQ(got.MaxHallWidth, expected.MaxHallWidth);
+  EXPECT_EQ(got.SolutionDelay, expected.SolutionDelay);
+  EXPECT_EQ(got.RandomColors, expected.RandomColors);
+  EXPECT_EQ(got.ImageCount, expected.ImageCount);
+}
+
+// XScreenSaver's pane passes nothing for a control left at its default, so each default of
+// the module's description must be the program's own; every value a control can take must
+// be an option the program reads.
+TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
+  QFile file(HALVICK_SHARE_DIR "/halvick-maze.xml");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  int controls = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto attributes = xml.attributes();
+    const std::string id = attributes.value("id").toString().toStdString();
+    SCOPED_TRACE(id);
+    if (xml.name() == u"number") {
+      ++controls;
+      const QString arg = attributes.value("arg").toString();
+      // At its default the control passes nothing: the program's default must be the same.
+      QString atDefault = arg;
+      atDefault.replace("%", attributes.value("default").toString());
+      ExpectSameSettings(ModuleSettings(atDefault.toStdString()), Settings{});
+      for (const char* bound : {"low", "high"}) {
+        QString atBound = arg;
+        atBound.replace("%", attributes.value(bound).toString());
+        ModuleSettings(atBound.toStdString());
+      }
+    } else if (xml.name() == u"boolean") {
+      ++controls;
+      // Ticked unless an arg-set is given: the other state passes its option.
+      const bool tickedByDefault = attributes.hasAttribute("arg-unset");
+      const QString other = attributes.value(tickedByDefault ? "arg-unset" : "arg-set").toString();
+      const Settings changed = ModuleSettings(other.toStdString());
+      EXPECT_NE(changed.RandomColors, Settings{}.RandomColors) << other.toStdString();
+      EXPECT_EQ(Settings{}.RandomColors, tickedByDefault);
+    } else if (xml.name() == u"file") {
+      ++controls;
+      QString arg = attributes.value("arg").toString();
+      arg.replace("%", "/some/picture.png");
+      EXPECT_EQ(ModuleSettings(arg.toStdString()).ImageCount, 1);
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(controls, 5);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/regfile/registry_file.h"
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr QRgb kWall = 0xFFFFFFFF;  // white walls
 constexpr Color kWallColor = 0xFFFFFF;
+constexpr QRgb kDefaultWall = 0xFF606060;  // the grey walls of the built-in settings
 constexpr int kScreenWidth = 640, kScreenHeight = 400;
 
 using test::Process;
@@ -65,7 +67,7 @@ class ProgramTest : public ::testing::Test {
 
   std::vector<std::string> Environment(const std::string& display) const {
     std::vector<std::string> environment = {
-        "HOME=" + folder.Path().string(), "XDG_CONFIG_HOME=" + folder.Path().string(),
+        "HOME=" + folder.Path().string(), "XDG_CONFIG_HOME=" + config.string(),
         "XDG_RUNTIME_DIR=" + RuntimeFolder(), "QT_QPA_PLATFORM=xcb"};
     if (!display.empty()) environment.push_back("DISPLAY=" + display);
     // Under LeakSanitizer: what D-Bus and fontconfig keep until the end is theirs.
@@ -87,20 +89,45 @@ class ProgramTest : public ::testing::Test {
     return process;
   }
 
-  QImage Snapshot(int width, int height, int seed) {
+  QImage Snapshot(int width, int height, int seed, std::vector<std::string> options = {}) {
     const auto path =
         folder.Path() / ("snapshot-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
                          std::to_string(seed) + ".png");
-    auto process =
-        Run({"--snapshot", path.string(), "--size",
-             std::to_string(width) + "x" + std::to_string(height), "--seed", std::to_string(seed)});
+    options.insert(options.begin(), {"--snapshot", path.string(), "--size",
+                                     std::to_string(width) + "x" + std::to_string(height), "--seed",
+                                     std::to_string(seed)});
+    auto process = Run(options);
     const auto status = process->Wait();
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     return QImage(QString::fromStdString(path.string()));
   }
 
+  // A snapshot with the built-in settings and the options, from a configuration folder of
+  // its own.
+  QImage DefaultsSnapshot(int width, int height, int seed, std::vector<std::string> options) {
+    const auto saved = std::exchange(config, folder.Path() / "defaults");
+    QImage image = Snapshot(width, height, seed, std::move(options));
+    config = saved;
+    return image;
+  }
+
   test::TempFolder folder;
+  std::filesystem::path config = folder.Path();  // XDG_CONFIG_HOME of the runs
+  const std::filesystem::path settingsFile = folder.Path() / "halvick-maze" / "user.reg";
+  const std::filesystem::path settingsLock = folder.Path() / "halvick-maze" / "user.reg.lock";
 };
+
+// The options of the module's runs: the colours and hall widths fixed, so that the seed fixes
+// the picture.
+const std::vector<std::string> kModuleOptions = {
+    "--static-colors", "--min-hall-width", "10", "--max-hall-width", "11", "--solution-delay", "0"};
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 TEST_F(ProgramTest, SaverShowsTheMazeASecondCopyEndsAtOnceAndAKeyEndsIt) {
   Xvfb server(kScreenWidth, kScreenHeight);
@@ -167,21 +194,30 @@ TEST_F(ProgramTest, InAWindowOfItsOwnResizesMakeANewMazeAndQEndsIt) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
+// As XScreenSaver's module the settings are the options over the built-in defaults: the
+// registry file's white walls are not used, and the file is neither read nor written.
 TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   Xvfb server(kScreenWidth, kScreenHeight);
   ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
   const std::uint64_t window = server.MakeWindow(10, 10, 320, 200);
-  const QImage expected = Snapshot(320, 200, 4);
+  const QImage expected = DefaultsSnapshot(320, 200, 4, kModuleOptions);
+  std::filesystem::remove(settingsLock);
+  const std::string stored = FileBytes(settingsFile);
+  const auto storedTime = std::filesystem::last_write_time(settingsFile);
 
   std::ostringstream id;
   id << "0x" << std::hex << window;
-  auto saver = Run({"--window-id", id.str(), "--seed", "4", "--root"}, server.Name());
+  std::vector<std::string> args = {"--window-id", id.str(), "--seed", "4", "--root"};
+  args.insert(args.end(), kModuleOptions.begin(), kModuleOptions.end());
+  auto saver = Run(args, server.Name());
   QImage shown;
+  const auto missing = [&] { return test::MissingPixels(expected, shown, kDefaultWall); };
   EXPECT_TRUE(WaitFor([&] {
     shown = server.Grab(window);
-    return MissingWalls(expected, shown) == 0;
-  })) << MissingWalls(expected, shown)
+    return missing() == 0;
+  })) << missing()
       << " wall pixels missing";
+  EXPECT_EQ(CountWalls(shown, QRect(0, 0, 320, 200)), 0) << "the registry file's walls are shown";
   // Keys are XScreenSaver's business.
   RunTool({"/usr/bin/xdotool", "mousemove", "100", "100", "key", "space", "click", "1"},
           server.Name())
@@ -191,13 +227,16 @@ TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   server.ResizeWindow(window, 480, 300);
   EXPECT_TRUE(WaitFor([&] {
     shown = server.Grab(window);
-    return CountWalls(shown, QRect(330, 210, 150, 90)) > 100;
+    return test::CountPixels(shown, QRect(330, 210, 150, 90), kDefaultWall) > 100;
   })) << "no new maze over the grown window";
 
   saver->Signal(SIGTERM);
   const auto status = saver->Wait();
   ASSERT_TRUE(status) << "the saver did not end on SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  EXPECT_EQ(FileBytes(settingsFile), stored);
+  EXPECT_EQ(std::filesystem::last_write_time(settingsFile), storedTime);
+  EXPECT_FALSE(std::filesystem::exists(settingsLock)) << "the module took the file's lock";
 }
 
 TEST_F(ProgramTest, UnderRootItDrawsInXScreenSaversWindowAndEndsWhenItIsDestroyed) {
@@ -207,21 +246,23 @@ TEST_F(ProgramTest, UnderRootItDrawsInXScreenSaversWindowAndEndsWhenItIsDestroye
   // XScreenSaver names its window in the environment.
   auto environment = Environment(server.Name());
   environment.push_back("XSCREENSAVER_WINDOW=" + std::to_string(window));
-  auto saver = std::make_unique<Process>(std::vector<std::string>{HALVICK_MAZE_PROGRAM, "--root"},
-                                         environment);
-  EXPECT_TRUE(
-      WaitFor([&] { return CountWalls(server.Grab(window), QRect(0, 0, 200, 150)) > 100; }));
+  // A configuration folder with nothing in it stays empty.
+  const auto empty = folder.Path() / "empty";
+  std::filesystem::create_directories(empty);
+  for (auto& entry : environment) {
+    if (entry.starts_with("XDG_CONFIG_HOME=")) entry = "XDG_CONFIG_HOME=" + empty.string();
+  }
+  std::vector<std::string> args = {HALVICK_MAZE_PROGRAM, "--root"};
+  args.insert(args.end(), kModuleOptions.begin(), kModuleOptions.end());
+  auto saver = std::make_unique<Process>(args, environment);
+  EXPECT_TRUE(WaitFor([&] {
+    return test::CountPixels(server.Grab(window), QRect(0, 0, 200, 150), kDefaultWall) > 100;
+  }));
   server.RemoveWindow(window);
   const auto status = saver->Wait();
   ASSERT_TRUE(status) << "the saver did not end with its window";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
-}
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  EXPECT_TRUE(std::filesystem::is_empty(empty)) << "the module made its settings file";
 }
 
 TEST_F(ProgramTest, SnapshotsOfOneSeedAreTheSameWithoutAnyDisplay) {

@@ -101,19 +101,32 @@ std::unique_ptr<QSocketNotifier> WatchTerm(std::function<void()> onTerm) {
   std::_Exit(128 + SIGTERM);
 }
 
+// The user's registry file; in XScreenSaver's window (or the root window) an empty store in
+// memory instead, since there the module's options over the defaults are the settings, and
+// the file is neither read nor written.
+std::unique_ptr<regfile::RegistryFile> SettingsStore(LaunchMode mode) {
+  if (mode == LaunchMode::kRoot || mode == LaunchMode::kWindowId) {
+    return std::make_unique<regfile::RegistryFile>(regfile::RegistryFile::InMemory{});
+  }
+  return std::make_unique<regfile::RegistryFile>(regfile::DefaultRegistryPath());
+}
+
 struct Platform {
   explicit Platform(const char* argv0, const LaunchOptions& options)
-      : system(argv0), messages(system), random(options.Seed) {}
+      : system(argv0),
+        messages(system),
+        registry(SettingsStore(options.Mode)),
+        random(options.Seed) {}
 
   posix::PosixSystem system;
   QtMessages messages;
-  regfile::RegistryFile registry{regfile::DefaultRegistryPath()};
+  std::unique_ptr<regfile::RegistryFile> registry;
   UniformRandom random;
   PacedYielder yielder;
   LinuxHost host;
 
   Services With(Yielder& yields) {
-    return {registry, random, yields, system, messages, host, host, host, host, system, host};
+    return {*registry, random, yields, system, messages, host, host, host, host, system, host};
   }
 };
 

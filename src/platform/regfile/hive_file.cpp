@@ -171,6 +171,8 @@ std::string TimeStamp() {
 HiveFile::HiveFile(std::filesystem::path file)
     : file_(std::move(file)), folder_(FolderOf(file_)), lockFile_(file_.string() + ".lock") {}
 
+HiveFile::HiveFile(InMemory) : inMemory_(true) {}
+
 HiveFile::~HiveFile() {
   DropCache();
   if (groupLock_ >= 0) ::close(groupLock_);  // a group left open: its changes are not kept
@@ -183,6 +185,7 @@ HiveFile::Identity HiveFile::IdentityOf(const struct stat& st) {
 }
 
 const Hive& HiveFile::Read() {
+  if (inMemory_) return hive_;
   // A group holding the lock has the file and its own changes in memory.
   if (groupLock_ >= 0) return hive_;
   Refresh(false);
@@ -195,6 +198,7 @@ const Hive& HiveFile::Read() {
 
 RegResult HiveFile::Update(const Change& change) {
   bool changed = false;
+  if (inMemory_) return change(hive_, changed);
   if (groupLock_ >= 0) {
     RegResult result = change(hive_, changed);  // stored when the group ends
     groupChanged_ = groupChanged_ || changed;

@@ -41,6 +41,10 @@ namespace halvick::regfile {
 class HiveFile {
  public:
   explicit HiveFile(std::filesystem::path file);
+  // A hive of this process alone, with no file: it starts empty, its changes stay in memory,
+  // and nothing is read, written or locked.
+  struct InMemory {};
+  explicit HiveFile(InMemory);
   ~HiveFile();
   HiveFile(const HiveFile&) = delete;
   HiveFile& operator=(const HiveFile&) = delete;
@@ -123,6 +127,7 @@ class HiveFile {
   RegResult Store(const Hive& hive);
   void RemoveStaleTemporaries(const std::filesystem::path& target);
 
+  bool inMemory_ = false;  // no file behind the hive
   std::filesystem::path file_;
   std::filesystem::path folder_;  // where the file, its lock and its temporaries live
   std::filesystem::path lockFile_;

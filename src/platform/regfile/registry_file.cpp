@@ -89,6 +89,8 @@ std::filesystem::path DefaultRegistryPath() {
 
 RegistryFile::RegistryFile(std::filesystem::path file) : file_(std::move(file)) {}
 
+RegistryFile::RegistryFile(InMemory inMemory) : file_(inMemory) {}
+
 RegResult RegistryFile::Resolve(RegKey key, Place& place) const {
   place.Path.clear();
   if (key == kHkeyCurrentUser) {

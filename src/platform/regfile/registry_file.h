@@ -29,6 +29,10 @@ class RegistryFile : public RegistryApi {
   // Nothing is read or created until the first call. An empty path is a store without a
   // file: it reads as empty and refuses changes (kRegAccessDenied), with one message.
   explicit RegistryFile(std::filesystem::path file);
+  // The same registry with no file behind it: it starts empty and keeps its changes in this
+  // process's memory alone.
+  using InMemory = HiveFile::InMemory;
+  explicit RegistryFile(InMemory);
 
   RegResult RegOpenKeyA(RegKey key, const char* subKey, RegKey* result) override;
   RegResult RegCreateKeyA(RegKey key, const char* subKey, RegKey* result) override;
