@@ -8,15 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
 #include "platform/registry_api.h"
 #include "temp_folder.h"
 
 namespace halvick::test {
-
-std::string ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
-// Names of the entries of a folder, sorted.
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 std::vector<std::uint8_t> Bytes(std::string_view text);
 // The REG_SZ form of text: its bytes and a NUL.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "files.h"
 #include "platform/qt/dialogs.h"
 #include "program_fixture.h"
 #include "settings/persistence.h"
@@ -25,15 +26,9 @@
 namespace halvick::qt {
 namespace {
 
+using test::ReadFileBytes;
 using test::ReadValues;
 using test::StoreText;
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Delivers events until the condition holds; a guard of some seconds against a hang, no
 // measure of time. Access keys press their buttons through a short animation.
@@ -303,14 +298,14 @@ TEST(ConfigurationWidget, CancelEscapeAndTheCloseBoxWriteNothing) {
     ConfigurationWidget dialog(fixture.program.Configuration(), fixture.program.About());
     dialog.Load();
     dialog.show();
-    const std::string before = FileText(path);
+    const std::string before = ReadFileBytes(path);
     auto* min = qobject_cast<QLineEdit*>(dialog.Control("MinWidth"));
     min->selectAll();
     QTest::keyClicks(min, "12");
     way(dialog);
     EXPECT_EQ(fixture.host.EndCalls, 1);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
   }
 }
 

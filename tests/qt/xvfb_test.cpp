@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "files.h"
 #include "platform/regfile/registry_file.h"
 #include "registry_test_support.h"
 #include "settings/persistence.h"
@@ -32,6 +33,7 @@ constexpr QRgb kDefaultWall = 0xFF606060;  // the grey walls of the built-in set
 constexpr int kScreenWidth = 640, kScreenHeight = 400;
 
 using test::Process;
+using test::ReadFileBytes;
 using test::WaitFor;
 using test::Xvfb;
 
@@ -122,13 +124,6 @@ class ProgramTest : public ::testing::Test {
 const std::vector<std::string> kModuleOptions = {
     "--static-colors", "--min-hall-width", "10", "--max-hall-width", "11", "--solution-delay", "0"};
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST_F(ProgramTest, SaverShowsTheMazeASecondCopyEndsAtOnceAndAKeyEndsIt) {
   Xvfb server(kScreenWidth, kScreenHeight);
   ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
@@ -202,7 +197,7 @@ TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   const std::uint64_t window = server.MakeWindow(10, 10, 320, 200);
   const QImage expected = DefaultsSnapshot(320, 200, 4, kModuleOptions);
   std::filesystem::remove(settingsLock);
-  const std::string stored = FileBytes(settingsFile);
+  const std::string stored = ReadFileBytes(settingsFile);
   const auto storedTime = std::filesystem::last_write_time(settingsFile);
 
   std::ostringstream id;
@@ -234,7 +229,7 @@ TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   const auto status = saver->Wait();
   ASSERT_TRUE(status) << "the saver did not end on SIGTERM";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
-  EXPECT_EQ(FileBytes(settingsFile), stored);
+  EXPECT_EQ(ReadFileBytes(settingsFile), stored);
   EXPECT_EQ(std::filesystem::last_write_time(settingsFile), storedTime);
   EXPECT_FALSE(std::filesystem::exists(settingsLock)) << "the module took the file's lock";
 }
@@ -273,7 +268,7 @@ TEST_F(ProgramTest, SnapshotsOfOneSeedAreTheSameWithoutAnyDisplay) {
                         "--random-colors", "--min-hall-width", "4", "--max-hall-width", "9"});
     const auto status = process->Wait();
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    pictures.push_back(FileBytes(path));
+    pictures.push_back(ReadFileBytes(path));
     EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(pictures.back())).size(), QSize(300, 200));
   }
   EXPECT_EQ(pictures[0], pictures[1]);

@@ -7,28 +7,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "program_fixture.h"
+#include "settings/persistence.h"
+#include "settings_checks.h"
 
 namespace halvick::test {
 namespace {
 
 const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
 const std::string kTitle = "Halvick Maze Screen Saver";
-
-std::string Sz(const std::string& text) { return text + '\0'; }
-
-// The registry file's bytes (POSIX; nothing on Windows, where there is no file to read).
-std::string FileBytes(const std::filesystem::path& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ConfigurationTest : public ::testing::Test, public ProgramFixture {
  protected:
@@ -66,6 +58,34 @@ TEST_F(ConfigurationTest, WithNoStoredSettingsItShowsTheDefaults) {
   store.RegCloseKey(key);
 }
 
+// The defaults are a first start's settings: leaving each box of a fresh dialog changes none
+// of them, and OK stores every one of them, so that they load back over any others.
+TEST_F(ConfigurationTest, TheDefaultsPassTheDialogsRulesAndLoadBack) {
+  Open();
+  const ConfigurationControls shown = Controls();
+  dialog.MinWidth_LostFocus();
+  dialog.MaxWidth_LostFocus();
+  dialog.txtDelay_LostFocus();
+  EXPECT_EQ(Controls().MinWidth, shown.MinWidth);
+  EXPECT_EQ(Controls().MaxWidth, shown.MaxWidth);
+  EXPECT_EQ(Controls().txtDelay, shown.txtDelay);
+  dialog.cmdOK_Click();
+  ASSERT_TRUE(program.Ended());
+
+  Settings loaded;
+  loaded.RandomColors = false;
+  loaded.BackgroundColor = 1;
+  loaded.WallColor = 2;
+  loaded.AheadColor = 3;
+  loaded.BacktrackColor = 4;
+  loaded.MinHallWidth = 7;
+  loaded.MaxHallWidth = 8;
+  loaded.SolutionDelay = 9;
+  LoadSettings(loaded, registry, messages);
+  ExpectSameSettings(loaded, Settings{});
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
 TEST_F(ConfigurationTest, ItShowsTheStoredSettings) {
   Open({{"RandomColors", "False"},
         {"WallColor", "255"},
@@ -94,7 +114,8 @@ TEST_F(ConfigurationTest, TheOptionsEnableTheSwatchesWhichPickColoursOnlyWhenEna
   EXPECT_TRUE(Controls().picBG.Enabled);
   ConfigurationDialog& d = dialog;
   const std::function<void()> clicks[] = {[&d] { d.picBG_Click(); }, [&d] { d.picWall_Click(); },
-                                          [&d] { d.picAhead_Click(); }, [&d] { d.picBack_Click(); }};
+                                          [&d] { d.picAhead_Click(); },
+                                          [&d] { d.picBack_Click(); }};
   const Color before[] = {0x400000, 0x606060, 0x6000, 0x80};
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -156,12 +177,8 @@ TEST_F(ConfigurationTest, LeavingTheMinimumAppliesItsLimitAndTheOrder) {
 
 TEST_F(ConfigurationTest, LeavingTheMaximumAppliesItsLimitAndTheOrder) {
   const FocusCase cases[] = {
-      {"6", "45", "6", "40"},
-      {"6", "4", "4", "4"},
-      {"50", "45", "40", "40"},
-      {"6", "abc", "6", "25"},
-      {"abc", "20", "abc", "25"},
-      {"6", "-40000", "6", "25"},
+      {"6", "45", "6", "40"},  {"6", "4", "4", "4"},       {"50", "45", "40", "40"},
+      {"6", "abc", "6", "25"}, {"abc", "20", "abc", "25"}, {"6", "-40000", "6", "25"},
   };
   for (const FocusCase& c : cases) ExpectFocusRule(c, &ConfigurationDialog::MaxWidth_LostFocus);
 }
@@ -313,7 +330,7 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
     d.Form_Load(w);
     const std::vector<RawValue> valuesBefore = ReadValues(f.store, kHkeyCurrentUser, kKey);
     const auto path = f.store.File();
-    const std::string before = FileBytes(path);
+    const std::string before = ReadFileBytes(path);
     d.SetText(TextBox::kMinWidth, "12");
     d.RandomColors_Click();
     if (closeBox) {
@@ -322,7 +339,7 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
       d.CmdCancel_Click();
     }
     EXPECT_EQ(ReadValues(f.store, kHkeyCurrentUser, kKey), valuesBefore);
-    EXPECT_EQ(FileBytes(path), before);  // not even rewritten as it was
+    EXPECT_EQ(ReadFileBytes(path), before);  // not even rewritten as it was
     EXPECT_EQ(w.CloseCalls, closeBox ? 0 : 1);
     EXPECT_TRUE(f.program.Ended());
   }

@@ -18,9 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "files.h"
 #include "program_fixture.h"
 #include "registry_test_support.h"
 #include "settings/runtime_error.h"
+#include "settings_checks.h"
 
 #ifndef _WIN32
 #include "platform/regfile/registry_file.h"
@@ -32,14 +34,7 @@ namespace {
 const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
 const std::string kTitle = "Halvick Maze Screen Saver";
 
-std::string Sz(const std::string& text) { return text + '\0'; }
-
 #ifndef _WIN32
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Whether another open of the registry file's lock could take it now.
 bool LockIsFree(const std::filesystem::path& file) {
   int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -49,19 +44,6 @@ bool LockIsFree(const std::filesystem::path& file) {
   return free;
 }
 #endif
-
-void ExpectSameSettings(const Settings& got, const Settings& want) {
-  EXPECT_EQ(got.RandomColors, want.RandomColors);
-  EXPECT_EQ(got.BackgroundColor, want.BackgroundColor);
-  EXPECT_EQ(got.WallColor, want.WallColor);
-  EXPECT_EQ(got.AheadColor, want.AheadColor);
-  EXPECT_EQ(got.BacktrackColor, want.BacktrackColor);
-  EXPECT_EQ(got.MinHallWidth, want.MinHallWidth);
-  EXPECT_EQ(got.MaxHallWidth, want.MaxHallWidth);
-  EXPECT_EQ(got.SolutionDelay, want.SolutionDelay);
-  EXPECT_EQ(got.ImageCount, want.ImageCount);
-  EXPECT_EQ(got.ImageFiles, want.ImageFiles);
-}
 
 class Persistence : public ::testing::Test, public ProgramFixture {
  protected:
@@ -372,10 +354,10 @@ TEST_F(Persistence, AStaleEntryThatCannotBeDeletedFailsTheSave) {
 // before.
 TEST_F(Persistence, ASaveIsWrittenInOneRewriteAtItsEnd) {
   StoreAll({{"Image0", "old.bmp"}, {"Image7", "stale.bmp"}});
-  const std::string before = FileBytes(Path());
+  const std::string before = ReadFileBytes(Path());
   int callsSeeingAChange = 0;
   auto check = [&](const char*) -> std::optional<RegResult> {
-    if (FileBytes(Path()) != before) ++callsSeeingAChange;
+    if (ReadFileBytes(Path()) != before) ++callsSeeingAChange;
     return std::nullopt;
   };
   registry.OnSet = check;
@@ -395,7 +377,7 @@ TEST_F(Persistence, ASaveIsWrittenInOneRewriteAtItsEnd) {
 // keeps what it held.
 TEST_F(Persistence, ASaveWhoseEndCannotBeStoredFailsAndLeavesTheFile) {
   StoreAll({{"WallColor", "1"}});
-  const std::string before = FileBytes(Path());
+  const std::string before = ReadFileBytes(Path());
   registry.OnSet = [&](const char* name) -> std::optional<RegResult> {
     if (std::string(name) == "MaxHallWidth") {
       const std::string lock = Path().string() + ".lock";
@@ -409,7 +391,7 @@ TEST_F(Persistence, ASaveWhoseEndCannotBeStoredFailsAndLeavesTheFile) {
             (std::vector<MessageBox>{{"Failed to save registry values Key: '-2147483647',Section: "
                                       "'Software\\Halvick\\MazeScreenSaver'",
                                       kTitle}}));
-  EXPECT_EQ(FileBytes(Path()), before);
+  EXPECT_EQ(ReadFileBytes(Path()), before);
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 

@@ -10,20 +10,6 @@
 namespace halvick {
 namespace {
 
-TEST(SettingsRecord, DefaultsAreTheDocumentedValues) {
-  const Settings s;
-  EXPECT_TRUE(s.RandomColors);
-  EXPECT_EQ(s.BackgroundColor, 4194304);
-  EXPECT_EQ(s.WallColor, 6316128);
-  EXPECT_EQ(s.AheadColor, 24576);
-  EXPECT_EQ(s.BacktrackColor, 128);
-  EXPECT_EQ(s.MinHallWidth, 6);
-  EXPECT_EQ(s.MaxHallWidth, 30);
-  EXPECT_EQ(s.SolutionDelay, 150.0f);
-  EXPECT_EQ(s.ImageCount, 0);
-  EXPECT_EQ(s.ImageFiles.size(), 102u);
-}
-
 struct IntCase {
   const char* text;
   std::optional<std::int32_t> int16;  // expected TextToInt16 result

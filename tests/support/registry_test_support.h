@@ -97,6 +97,9 @@ class CountingRegistry : public RegistryApi {
   RegistryApi& inner_;
 };
 
+// The data of a REG_SZ value as the registry reports it: the text and its NUL.
+inline std::string Sz(const std::string& text) { return text + '\0'; }
+
 // One value as the registry reports it.
 struct RawValue {
   std::string Name;
@@ -176,7 +179,7 @@ inline void Store(RegistryApi& registry, RegKey root, const std::string& path,
 // A string value: the text and its NUL.
 inline void StoreText(RegistryApi& registry, RegKey root, const std::string& path,
                       const std::string& name, const std::string& text) {
-  Store(registry, root, path, name, kRegSz, std::string(text) + '\0');
+  Store(registry, root, path, name, kRegSz, Sz(text));
 }
 
 // The platform's registry in a place of its own, seen through a counting wrapper, and message
