@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "maze/maze_grid.h"
 #include "platform/surface.h"
 #include "platform/yielder.h"

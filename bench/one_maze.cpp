@@ -20,7 +20,7 @@
 
 #include "bench_support.h"
 #include "display/solver_walk.h"
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "maze/maze_grid.h"
 #include "maze/pacer.h"
 #include "maze/uniform_random.h"

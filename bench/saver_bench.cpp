@@ -104,7 +104,17 @@ struct Engine {
   UniformRandom random{1};
   NoYield yields;
   qt::LinuxHost host;
-  Program program{{registry, random, yields, system, system, host, host, host, host, system, host}};
+  Program program{Services{.Registry = registry,
+                           .Random = random,
+                           .Yields = yields,
+                           .Version = system,
+                           .MessageBoxes = system,
+                           .Instances = host,
+                           .Cursor = host,
+                           .Saver = host,
+                           .Passwords = host,
+                           .Time = system,
+                           .Control = host}};
 
   explicit Engine(Surface& surface, int width, int height) {
     Settings& settings = program.SettingsRecord();

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "maze/uniform_random.h"
 #include "platform/win32/win32_services.h"
 #include "settings/settings.h"

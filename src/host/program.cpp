@@ -12,7 +12,11 @@ Program::Program(const Services& services)
     : services_(services),
       engine_(settings_, services.Random, services.Yields),
       queries_(services.Registry, services.Version),
-      saver_(*this),
+      saver_(engine_, queries_, *this,
+             {.Cursor = services.Cursor,
+              .Saver = services.Saver,
+              .Passwords = services.Passwords,
+              .Time = services.Time}),
       configuration_(settings_, services.Registry, services.MessageBoxes, *this) {}
 
 StartMode Program::Main(std::string_view argumentText) {

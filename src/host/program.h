@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "engine/maze.h"
 #include "host/saver_window.h"
 #include "host/services.h"
 #include "host/startup.h"
 #include "host/system_queries.h"
-#include "maze/maze.h"
 #include "settings/about_box.h"
 #include "settings/configuration.h"
 #include "settings/settings.h"
@@ -40,7 +40,6 @@ class Program : public ProgramActions {
   SaverWindow& Saver() { return saver_; }
   ConfigurationDialog& Configuration() { return configuration_; }
   AboutBox& About() { return about_; }
-  const Services& Platform() const { return services_; }
 
  private:
   Services services_;

@@ -5,8 +5,10 @@
 #include <limits>
 #include <optional>
 
-#include "host/program.h"
-#include "maze/rounding.h"
+#include "base/rounding.h"
+#include "engine/maze.h"
+#include "host/system_queries.h"
+#include "settings/configuration.h"
 #include "settings/settings.h"
 
 namespace halvick {
@@ -39,17 +41,17 @@ std::int16_t Pixels(double twips, double twipsPerPixel) {
 }  // namespace
 
 bool SaverWindow::PasswordPathActive() const {
-  return program_.Queries().PlatformId() != 2 && usePassword_ != 0;
+  return queries_.PlatformId() != 2 && usePassword_ != 0;
 }
 
 void SaverWindow::Form_Load(Surface& window) {
   window_ = &window;
   window.CoverScreen();
-  usePassword_ = PasswordFlag(program_.Queries().ReadRegistryText(
-      static_cast<std::int32_t>(kHkeyCurrentUser), "Control Panel\\Desktop",
-      "ScreenSaveUsePassword"));
-  program_.Queries().QueryPlatform();
-  if (PasswordPathActive()) program_.Platform().Saver.SetScreenSaverRunning(true);
+  usePassword_ =
+      PasswordFlag(queries_.ReadRegistryText(static_cast<std::int32_t>(kHkeyCurrentUser),
+                                             "Control Panel\\Desktop", "ScreenSaveUsePassword"));
+  queries_.QueryPlatform();
+  if (PasswordPathActive()) services_.Saver.SetScreenSaverRunning(true);
   HideCursorLoop();
   program_.InitSettings();
 }
@@ -58,14 +60,13 @@ void SaverWindow::Form_Activate() {
   if (!window_ || cycleEntered_ || program_.Ended()) return;
   cycleEntered_ = true;
   const WindowMetrics metrics = window_->Metrics();
-  Maze& engine = program_.Engine();
-  engine.SetScreenPixels(Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
-                         Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY));
-  engine.RunCycle(*window_);
+  engine_.SetScreenPixels(Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
+                          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY));
+  engine_.RunCycle(*window_);
 }
 
 void SaverWindow::Form_Paint() {
-  if (window_) program_.Engine().DrawMaze(*window_);
+  if (window_) engine_.DrawMaze(*window_);
 }
 
 void SaverWindow::Form_Click() { Dismiss(Gesture::kClick, Gesture::kNone); }
@@ -87,7 +88,7 @@ void SaverWindow::Form_MouseMove() {
   if (moveCount_ < std::numeric_limits<std::int16_t>::max()) ++moveCount_;
   if (moveCount_ == 4) RequestClose();
   if (program_.Ended()) return;
-  const double now = program_.Platform().Time.TimeOfDay();
+  const double now = services_.Time.TimeOfDay();
   if (moveStart_ == 0) {
     moveStart_ = static_cast<std::int32_t>(RoundHalfEven(now));
     return;
@@ -118,25 +119,25 @@ bool SaverWindow::Form_QueryUnload() {
   if (!PasswordPathActive()) return true;
   ShowCursorLoop();
   // Without a provider no password can have been set: the close goes ahead.
-  if (program_.Platform().Passwords.VerifyScreenSavePwd() != PasswordCheck::kRefused) return true;
+  if (services_.Passwords.VerifyScreenSavePwd() != PasswordCheck::kRefused) return true;
   HideCursorLoop();
   return false;
 }
 
 void SaverWindow::Form_Unload() {
   ShowCursorLoop();
-  if (PasswordPathActive()) program_.Platform().Saver.SetScreenSaverRunning(false);
+  if (PasswordPathActive()) services_.Saver.SetScreenSaverRunning(false);
   program_.EndProgram();
 }
 
 void SaverWindow::ShowCursorLoop() {
-  CursorControl& cursor = program_.Platform().Cursor;
+  CursorControl& cursor = services_.Cursor;
   while (cursor.ShowCursor(true) <= 5) {
   }
 }
 
 void SaverWindow::HideCursorLoop() {
-  CursorControl& cursor = program_.Platform().Cursor;
+  CursorControl& cursor = services_.Cursor;
   while (cursor.ShowCursor(false) >= -5) {
   }
 }

@@ -3,11 +3,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host_services.h"
 #include "platform/surface.h"
 
 namespace halvick {
 
-class Program;
+class Maze;
+class ProgramActions;
+class SystemQueries;
+
+// The platform's services that the saver window uses.
+struct SaverServices {
+  CursorControl& Cursor;
+  SaverState& Saver;
+  PasswordProvider& Passwords;
+  Clock& Time;
+};
 
 // The saver window's caption, which a second copy started with "/S" looks for.
 inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver n";
@@ -19,7 +30,11 @@ inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver
 // unload ends the program.
 class SaverWindow {
  public:
-  explicit SaverWindow(Program& program) : program_(program) {}
+  // The engine it runs, the system queries it reads the password flag and the platform
+  // with, and the program it loads the settings of and ends.
+  SaverWindow(Maze& engine, SystemQueries& queries, ProgramActions& program,
+              const SaverServices& services)
+      : engine_(engine), queries_(queries), program_(program), services_(services) {}
 
   // The desktop's password flag, read when the window loads; non-zero = on.
   std::int16_t UsePassword() const { return usePassword_; }
@@ -63,13 +78,16 @@ class SaverWindow {
   void ShowCursorLoop();
   void HideCursorLoop();
 
-  Program& program_;
+  Maze& engine_;
+  SystemQueries& queries_;
+  ProgramActions& program_;
+  SaverServices services_;
   Surface* window_ = nullptr;
   std::int16_t usePassword_ = 0;
   std::int16_t moveCount_ = 0;
   std::int32_t moveStart_ = 0;
   bool cycleEntered_ = false;
-  bool closing_ = false;                    // a close query is under way
+  bool closing_ = false;               // a close query is under way
   Gesture skipNext_ = Gesture::kNone;  // the second event of a gesture whose close was refused
 };
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/rounding.h"
 #include "host/saver_window.h"
-#include "maze/rounding.h"
 #include "settings/settings.h"
 
 namespace halvick {

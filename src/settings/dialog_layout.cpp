@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "maze/rounding.h"
+#include "base/rounding.h"
 
 namespace halvick {
 

@@ -1,7 +1,12 @@
 # Fails when a source of the core includes a file by a relative path that climbs out of its
-# folder ("../"), which would reach past the core's include root.
-file(GLOB_RECURSE sources
-  ${ROOT}/src/maze/* ${ROOT}/src/display/* ${ROOT}/src/settings/* ${ROOT}/src/host/*)
+# folder ("../"), which would reach past the core's include root. DIRS: the core's folders,
+# separated by commas.
+string(REPLACE "," ";" dirs "${DIRS}")
+set(sources "")
+foreach(dir IN LISTS dirs)
+  file(GLOB_RECURSE dir_sources ${ROOT}/src/${dir}/*)
+  list(APPEND sources ${dir_sources})
+endforeach()
 file(GLOB interfaces ${ROOT}/src/platform/*.h)
 set(found "")
 foreach(source IN LISTS sources interfaces)

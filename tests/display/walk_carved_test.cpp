@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "maze_fixture.h"
 
 namespace halvick::test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "program_fixture.h"
 
 namespace halvick::test {

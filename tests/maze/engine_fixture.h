@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "maze/maze_grid.h"
 #include "maze/random_draws.h"
 #include "settings/settings.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 #include "test_binding.h"
 
 namespace halvick::test {

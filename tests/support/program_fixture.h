@@ -23,7 +23,17 @@ struct TestPlatform {
   HostBinding host;
 
   Services With(RegistryApi& registry) {
-    return {registry, random, yielder, version, messages, host, host, host, host, host, host};
+    return {.Registry = registry,
+            .Random = random,
+            .Yields = yielder,
+            .Version = version,
+            .MessageBoxes = messages,
+            .Instances = host,
+            .Cursor = host,
+            .Saver = host,
+            .Passwords = host,
+            .Time = host,
+            .Control = host};
   }
 };
 

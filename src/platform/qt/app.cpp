@@ -126,7 +126,17 @@ struct Platform {
   LinuxHost host;
 
   Services With(Yielder& yields) {
-    return {*registry, random, yields, system, messages, host, host, host, host, system, host};
+    return {.Registry = *registry,
+            .Random = random,
+            .Yields = yields,
+            .Version = system,
+            .MessageBoxes = messages,
+            .Instances = host,
+            .Cursor = host,
+            .Saver = host,
+            .Passwords = host,
+            .Time = system,
+            .Control = host};
   }
 };
 

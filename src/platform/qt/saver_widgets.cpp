@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 
 namespace halvick::qt {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+#include "engine/maze.h"
 #include "host/saver_window.h"
-#include "maze/maze.h"
 #include "platform/qt/image_surface.h"
 
 namespace halvick::qt {

@@ -39,8 +39,17 @@ int Run(HINSTANCE instance) {
   UniformRandom random;
   Win32System system;
   Win32Yielder yielder(system);
-  Program program(
-      {registry, random, yielder, system, system, system, system, system, system, system, system});
+  Program program({.Registry = registry,
+                   .Random = random,
+                   .Yields = yielder,
+                   .Version = system,
+                   .MessageBoxes = system,
+                   .Instances = system,
+                   .Cursor = system,
+                   .Saver = system,
+                   .Passwords = system,
+                   .Time = system,
+                   .Control = system});
 
   switch (program.Main(ArgumentText(GetCommandLineA()))) {
     case StartMode::kConfigure: {

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "maze/maze.h"
-#include "maze/rounding.h"
+#include "base/rounding.h"
+#include "engine/maze.h"
 
 namespace halvick {
 

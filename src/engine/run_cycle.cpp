@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "maze/maze.h"
+#include "engine/maze.h"
 
 namespace halvick {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "maze/maze.h"
-#include "maze/rounding.h"
+#include "base/rounding.h"
+#include "engine/maze.h"
 
 namespace halvick {
 

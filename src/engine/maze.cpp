@@ -1,19 +1,8 @@
-#include "maze/maze.h"
-
-#include <cmath>
+#include "engine/maze.h"
 
 #include "display/draw_maze.h"
-#include "maze/rounding.h"
 
 namespace halvick {
-
-double RoundHalfEven(double value) {
-  const double down = std::floor(value);
-  const double diff = value - down;
-  if (diff < 0.5) return down;
-  if (diff > 0.5) return down + 1;
-  return std::fmod(down, 2.0) == 0 ? down : down + 1;
-}
 
 Maze::Maze(Settings& settings, RandomSource& random, Yielder& yielder)
     : settings_(settings), draws_(random), pacer_(yielder) {}

@@ -1,0 +1,45 @@
+# Fails when a source of the core includes a header of a core folder that does not lie below
+# its own, or when an interface header of src/platform includes a core folder: includes point
+# one way, down. DIRS: the core's folders from the ground up, separated by commas.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" dirs "${DIRS}")
+set(found "")
+
+# The folder an include line names first ("maze" for "maze/maze_grid.h"); empty for none.
+function(included_folder line out)
+  if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(below "")
+foreach(dir IN LISTS dirs)
+  file(GLOB_RECURSE sources ${ROOT}/src/${dir}/*.h ${ROOT}/src/${dir}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      included_folder("${line}" target)
+      if(target IN_LIST dirs AND NOT target STREQUAL dir AND NOT target IN_LIST below)
+        string(APPEND found "${source}: ${line} (${dir}/ lies below ${target}/)\n")
+      endif()
+    endforeach()
+  endforeach()
+  list(APPEND below ${dir})
+endforeach()
+
+file(GLOB interfaces ${ROOT}/src/platform/*.h)
+foreach(source IN LISTS interfaces)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    included_folder("${line}" target)
+    if(target IN_LIST dirs)
+      string(APPEND found "${source}: ${line} (an interface header includes the core)\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(found)
+  message(FATAL_ERROR "includes that run up the core's layers:\n${found}")
+endif()
