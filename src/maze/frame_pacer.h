@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/frame_host.h"
+
+namespace halvick {
+
+// How the engine's yields become time, for every binding. A pause yield is worth one slice of
+// time added to a deadline; the clock is read once a millisecond's worth of slices, and once
+// two frames' worth is owed the pacer waits for the deadline in the binding's timed wait,
+// handling events as they come. Shorter owed time runs through without waiting (a wake-up
+// costs tens of microseconds however short it is), and it carries from one pause to the next,
+// so that the solver's many short pauses keep their pace. Carving's step yields pump the
+// events about once a millisecond. What was drawn is presented at most once per frame.
+class FramePacer {
+ public:
+  using Duration = FrameHost::Duration;
+
+  // One pause yield's worth of time: a pause of 50000 (200001 yields) lasts 5 s.
+  static constexpr Duration kSlice = std::chrono::microseconds(25);
+  // Pause yields between two readings of the clock: one millisecond of slices.
+  static constexpr std::uint32_t kSlicesPerCheck = 40;
+  // A display frame where the binding knows no better: 60 Hz.
+  static constexpr Duration kDefaultFrame = std::chrono::nanoseconds(16'666'667);
+  // How often events are handled while the engine works without waiting.
+  static constexpr Duration kPumpInterval = std::chrono::milliseconds(1);
+  // A deadline further behind than this (the machine or a handler was busy) starts afresh
+  // from now, instead of running the time lost back to back.
+  static constexpr Duration kCatchUp = std::chrono::milliseconds(100);
+  // Carving steps per StepYield: reading the clock costs more than a step.
+  static constexpr std::uint32_t kStepInterval = 512;
+
+  // frame: the display's frame time; the least wait is two of them.
+  explicit FramePacer(FrameHost& host, Duration frame = kDefaultFrame);
+
+  // One yield of a Pause.
+  void PauseYield() {
+    if (stopped_ || waiting_) return;
+    if (fresh_) Restart();
+    deadline_ += kSlice;
+    if (++slices_ >= kSlicesPerCheck) Check();
+  }
+
+  // Called once every kStepInterval carving steps: pumps the events (presenting what is due)
+  // when a millisecond has passed since the last pump. Time spent carving is no part of the
+  // next pause.
+  void StepYield();
+
+  // For long work with no yields of its own (a full refresh): handles the events that came,
+  // about once a millisecond, presenting nothing. False once stopped.
+  bool PumpInput();
+
+  // Waits until timeout has passed or the program stops, handling events and presenting as
+  // a pause does; for work that waits on something outside the engine. False once stopped.
+  bool Wait(Duration timeout);
+
+  // Leaves a wait under way once the event that stopped it has been handled, and makes every
+  // later yield return at once.
+  void Stop() { stopped_ = true; }
+  bool Stopped() const { return stopped_; }
+
+  Duration Frame() const { return frame_; }
+
+ private:
+  void Restart();
+  void Check();
+  void Pump(Duration now);
+  void PresentIfDue(Duration now);
+  // Waits for the deadline in the binding's timed wait, presenting when a frame is due.
+  void WaitUntil(Duration deadline);
+
+  FrameHost& host_;
+  Duration frame_;
+  Duration leastWait_;
+  Duration deadline_{};
+  Duration lastPump_{};
+  Duration lastPresent_{};
+  std::uint32_t slices_ = 0;  // pause yields since the clock was last read
+  bool fresh_ = true;         // the next pause yield starts the deadline from now
+  bool waiting_ = false;      // a wait is under way; yields from its handlers return at once
+  bool stopped_ = false;
+};
+
+}  // namespace halvick

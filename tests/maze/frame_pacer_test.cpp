@@ -1,0 +1,285 @@
+// FramePacer over a fake clock: how long pauses last, that the owed time carries from one
+// short pause to the next, that waiting is done in the binding's wait (a bounded number of
+// wake-ups and clock readings), that events are pumped during long work, that what is drawn
+// is presented at most once per frame and soon, and how a busy spell is caught up.
+
+#include "maze/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "maze/pacer.h"
+
+namespace halvick::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Duration = FrameHost::Duration;
+
+constexpr Duration kFrame = FramePacer::kDefaultFrame;
+
+// A binding whose clock moves only when the test says so or when it waits. Its wait sleeps
+// for the whole timeout rounded up to a millisecond, as a system timer does, unless an event
+// is scripted to come sooner.
+class FakeHost : public FrameHost {
+ public:
+  Duration Clock = 1000s;  // any origin
+  bool Pending = false;    // something drawn is not shown yet
+  std::int64_t Reads = 0, Waits = 0, Pumps = 0;
+  std::vector<Duration> Presents;
+  // Runs in the next wait after this much of it: an event's handler.
+  std::function<void()> Event;
+  Duration EventAfter{};
+
+  Duration Now() override {
+    ++Reads;
+    return Clock;
+  }
+  void WaitForEvents(Duration timeout) override {
+    ++Waits;
+    const Duration sleep = std::chrono::ceil<std::chrono::milliseconds>(timeout);
+    if (Event && EventAfter <= sleep) {
+      Clock += EventAfter;
+      auto handler = std::move(Event);
+      Event = nullptr;
+      handler();
+      return;
+    }
+    if (Event) EventAfter -= sleep;
+    Clock += sleep;
+  }
+  void PumpEvents() override { ++Pumps; }
+  void Present() override {
+    Presents.push_back(Clock);
+    Pending = false;
+  }
+  bool PresentPending() override { return Pending; }
+};
+
+// The binding's yield over the pacer, each yield costing the engine's own work.
+class PacedYielder : public Yielder {
+ public:
+  explicit PacedYielder(FakeHost& host) : Host(host), pacer(host) {}
+  void PauseYield() override {
+    Host.Clock += YieldCost;
+    ++PauseYields;
+    if (OnPauseYield) OnPauseYield();
+    pacer.PauseYield();
+  }
+  void StepYield() override {
+    Host.Clock += YieldCost;
+    pacer.StepYield();
+  }
+  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
+
+  FakeHost& Host;
+  FramePacer pacer;
+  Duration YieldCost{};
+  std::int64_t PauseYields = 0;
+  std::function<void()> OnPauseYield;
+};
+
+struct PacerFixture {
+  FakeHost host;
+  PacedYielder yielder{host};
+  Pacer engine{yielder};  // the engine's Pause, as the run cycle and the walk call it
+
+  Duration Elapsed(const std::function<void()>& work) {
+    const Duration start = host.Clock;
+    work();
+    return host.Clock - start;
+  }
+};
+
+double Ms(Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A pause lasts its slices' time however fast the yields are, and many short pauses (the
+// solver's tries) keep their pace: the time owed below a wait carries to the next pause.
+// A pause ends at most two frames early (owed time is not waited for until that much is
+// owed) and a timer's unit late. The wake-ups and clock readings stay few.
+TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
+  struct Case {
+    const char* what;
+    float count;
+    int repeats;
+    Duration yieldCost;
+  };
+  const Case cases[] = {
+      {"the show pause, instant yields", 50000, 1, 0us},
+      {"the show pause, 1 us yields", 50000, 1, 1us},
+      {"the show pause, 25 us yields", 50000, 1, 25us},
+      {"the rest pause", 20000, 1, 0us},
+      {"1000 tries at delay 150", 150, 1000, 0us},
+      {"1000 tries at delay 150, 1 us yields", 150, 1000, 1us},
+      {"200000 tries at delay 0", 0, 200000, 0us},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PacerFixture f;
+    f.yielder.YieldCost = c.yieldCost;
+    const Duration elapsed = f.Elapsed([&] {
+      for (int i = 0; i < c.repeats; ++i) f.engine.Pause(c.count);
+    });
+    const Duration expected = f.yielder.PauseYields * FramePacer::kSlice;
+    EXPECT_GE(Ms(elapsed), Ms(expected - 2 * kFrame - 1ms));
+    EXPECT_LE(Ms(elapsed), Ms(expected + 1ms + c.yieldCost));
+    // No busy waiting: one wake-up per two frames' worth at most, one reading of the clock
+    // per millisecond's worth of slices and two per wake-up.
+    const std::int64_t mostWaits = expected / (2 * kFrame) + 2;
+    EXPECT_LE(f.host.Waits, mostWaits);
+    EXPECT_LE(f.host.Reads, f.yielder.PauseYields / FramePacer::kSlicesPerCheck + 2 * f.host.Waits + 2);
+    if (c.yieldCost < FramePacer::kSlice) {
+      EXPECT_GE(f.host.Waits, mostWaits / 2);
+    }
+  }
+}
+
+// A spell of work that the pause did not count (a busy machine, a slow handler) is caught
+// up by running slices back to back when the deadline is at most 100 ms behind; further
+// behind, the deadline starts afresh and the pause is longer by the spell.
+TEST(FramePacerTest, CatchesUpAShortBusySpellAndStartsAfreshAfterALongOne) {
+  struct Case {
+    Duration spell;
+    Duration expected;
+  };
+  const Case cases[] = {{50ms, 5000ms}, {60ms, 5000ms}, {1s, 6000ms}, {3s, 8000ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spell " << Ms(c.spell) << " ms");
+    PacerFixture f;
+    f.yielder.OnPauseYield = [&] {
+      if (f.yielder.PauseYields == 100000) f.host.Clock += c.spell;
+    };
+    const Duration elapsed = f.Elapsed([&] { f.engine.Pause(50000); });
+    // Starting afresh also drops what was owed (under two frames), and the pause may end
+    // two frames early.
+    EXPECT_GE(Ms(elapsed), Ms(c.expected - 4 * kFrame - 2ms));
+    EXPECT_LE(Ms(elapsed), Ms(c.expected + 2ms));
+  }
+}
+
+// Work before a pause (carving's step yields, a refresh's input pumps) is no part of it.
+TEST(FramePacerTest, WorkBeforeAPauseIsNoPartOfIt) {
+  for (const bool carving : {true, false}) {
+    SCOPED_TRACE(carving ? "carving" : "refresh");
+    PacerFixture f;
+    f.engine.Pause(50000);
+    for (int i = 0; i < 5000; ++i) {  // 50 ms of work
+      f.host.Clock += 10us;
+      if (carving) {
+        f.yielder.pacer.StepYield();
+      } else {
+        f.yielder.pacer.PumpInput();
+      }
+    }
+    EXPECT_NEAR(Ms(f.Elapsed([&] { f.engine.Pause(50000); })), 5000, 35);
+  }
+}
+
+// Carving: a step yield reads the clock once, and events are pumped once a millisecond,
+// with what was drawn presented at most once a frame. A refresh's input pump presents
+// nothing.
+TEST(FramePacerTest, PumpsDuringLongWork) {
+  PacerFixture f;
+  f.host.Pending = true;
+  const int calls = 200000;  // 1 s of carving: 512 steps of about 10 ns per call
+  for (int i = 0; i < calls; ++i) {
+    f.host.Clock += 5us;
+    f.host.Pending = true;
+    f.yielder.pacer.StepYield();
+  }
+  EXPECT_EQ(f.host.Reads, calls);
+  EXPECT_EQ(f.host.Waits, 0);
+  EXPECT_GE(f.host.Pumps, 950);
+  EXPECT_LE(f.host.Pumps, 1001);
+  EXPECT_GE(f.host.Presents.size(), 55u);
+  EXPECT_LE(f.host.Presents.size(), 61u);
+
+  const std::int64_t pumps = f.host.Pumps;
+  const std::size_t presents = f.host.Presents.size();
+  for (int i = 0; i < 100000; ++i) {  // 1 s of a refresh
+    f.host.Clock += 10us;
+    EXPECT_TRUE(f.yielder.pacer.PumpInput());
+  }
+  EXPECT_GE(f.host.Pumps - pumps, 950);
+  EXPECT_LE(f.host.Pumps - pumps, 1001);
+  EXPECT_EQ(f.host.Presents.size(), presents);
+}
+
+// During the walk the solver draws at every move: each drawing is shown within two frames,
+// and never two presents in one frame.
+TEST(FramePacerTest, PresentsAtMostOncePerFrameAndSoon) {
+  PacerFixture f;
+  f.yielder.YieldCost = 1us;
+  std::vector<Duration> drawn;
+  for (int i = 0; i < 400; ++i) {  // 6 s of tries at delay 150, each drawing a marker
+    f.engine.Pause(150);
+    f.host.Pending = true;
+    drawn.push_back(f.host.Clock);
+  }
+  f.engine.Pause(50000);  // the next pause shows the last one
+  const std::vector<Duration>& shown = f.host.Presents;
+  ASSERT_FALSE(shown.empty());
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i] - shown[i - 1], kFrame) << "present " << i;
+  }
+  std::size_t next = 0;
+  for (const Duration t : drawn) {
+    while (next < shown.size() && shown[next] < t) ++next;
+    ASSERT_LT(next, shown.size());
+    EXPECT_LE(Ms(shown[next] - t), Ms(2 * kFrame + 1ms));
+  }
+}
+
+// A stop from a handler in the wait ends the wait at once; every later yield returns without
+// reading the clock or waiting.
+TEST(FramePacerTest, AStopEndsTheWaitAndLaterYields) {
+  PacerFixture f;
+  f.host.EventAfter = 1234ms;
+  f.host.Event = [&] {
+    f.yielder.pacer.Stop();
+    f.engine.RequestStop();
+  };
+  const Duration elapsed = f.Elapsed([&] { EXPECT_FALSE(f.engine.Pause(50000)); });
+  EXPECT_NEAR(Ms(elapsed), 1234, 1);
+  const std::int64_t reads = f.host.Reads, waits = f.host.Waits, pumps = f.host.Pumps;
+  for (int i = 0; i < 100000; ++i) {
+    f.yielder.pacer.PauseYield();
+    f.yielder.pacer.StepYield();
+  }
+  EXPECT_FALSE(f.yielder.pacer.PumpInput());
+  EXPECT_FALSE(f.yielder.pacer.Wait(1s));
+  EXPECT_EQ(f.host.Reads, reads);
+  EXPECT_EQ(f.host.Waits, waits);
+  EXPECT_EQ(f.host.Pumps, pumps);
+}
+
+// Yields from a handler that runs inside a wait (a modal loop of the platform's) do not
+// start a wait of their own.
+TEST(FramePacerTest, YieldsInsideAWaitReturnAtOnce) {
+  PacerFixture f;
+  std::int64_t waitsInside = -1;
+  f.host.EventAfter = 10ms;
+  f.host.Event = [&] {
+    const std::int64_t before = f.host.Waits;
+    for (int i = 0; i < 200000; ++i) f.yielder.pacer.PauseYield();
+    f.yielder.pacer.StepYield();
+    waitsInside = f.host.Waits - before;
+  };
+  EXPECT_NEAR(Ms(f.Elapsed([&] { f.engine.Pause(50000); })), 5000, 35);
+  EXPECT_EQ(waitsInside, 0);
+}
+
+// A wait for something outside the engine lasts its time and shows what was drawn.
+TEST(FramePacerTest, AWaitOfItsOwnLastsItsTimeAndPresents) {
+  PacerFixture f;
+  f.host.Pending = true;
+  EXPECT_NEAR(Ms(f.Elapsed([&] { EXPECT_TRUE(f.yielder.pacer.Wait(200ms)); })), 200, 1);
+  EXPECT_EQ(f.host.Presents.size(), 1u);
+  EXPECT_LE(f.host.Waits, 2);
+}
+
+}  // namespace
+}  // namespace halvick::test
