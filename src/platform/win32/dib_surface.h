@@ -48,6 +48,7 @@ class DibSurface : public Surface, public Presenter {
   WindowMetrics Metrics() const override;
 
   void Present() override;
+  bool Pending() const override { return dirtyLeft_ < dirtyRight_; }
 
  private:
   struct Backing;

@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -114,90 +116,58 @@ double Win32System::TimeOfDay() {
 void Win32System::EndProgram() {
   if (ended_) return;
   ended_ = true;
+  if (onEnd_) onEnd_();
   PostQuitMessage(0);
 }
 
 // ---- The yield ----
 
-Win32Yielder::Win32Yielder(Win32System& system) : system_(system) {
+Win32FrameHost::Win32FrameHost(Win32System& system) : system_(system) {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   ticksPerSecond_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-  pumpEvery_ = ticksPerSecond_ / 1000;  // 1 ms
-  // One display frame: the refresh rate where the system reports it, else 60 Hz.
+}
+
+FrameHost::Duration Win32FrameHost::Frame() const {
   HDC screen = GetDC(nullptr);
   const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
   if (screen) ReleaseDC(nullptr, screen);
-  frame_ = ticksPerSecond_ / (refresh > 1 ? refresh : 60);
-  // Every wake-up costs, under Wine more than elsewhere: waits are at least two frames
-  // long, so a pause shows its changes up to 30 times a second, and the walk keeps its pace
-  // because the owed time carries from one try's pause to the next.
-  leastWait_ = 2 * frame_;
-  catchUp_ = ticksPerSecond_ / 10;  // 100 ms: timers are coarse on some systems
-  base_ = lastPump_ = lastPresent_ = Now();
+  if (refresh <= 1) return FramePacer::kDefaultFrame;
+  return std::chrono::nanoseconds(1'000'000'000 / refresh);
 }
 
-std::int64_t Win32Yielder::Deadline() const {
-  // Whole slices of 25 us from the base, without the rounding of a slice in clock ticks.
-  return base_ + slices_ * 25 * ticksPerSecond_ / 1'000'000;
-}
-
-std::int64_t Win32Yielder::Now() const {
+FrameHost::Duration Win32FrameHost::Now() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  return now.QuadPart;
+  // In two parts, so that the product does not overflow however long the system has run.
+  const std::int64_t seconds = now.QuadPart / ticksPerSecond_;
+  const std::int64_t rest = now.QuadPart % ticksPerSecond_;
+  return std::chrono::seconds(seconds) +
+         std::chrono::nanoseconds(rest * 1'000'000'000 / ticksPerSecond_);
 }
 
-void Win32Yielder::PumpMessages() {
+void Win32FrameHost::WaitForEvents(Duration timeout) {
+  // Whole milliseconds, rounded up, so that the wait does not end early and wake again.
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const auto wait = static_cast<DWORD>(std::min<long long>(milliseconds, 0x7FFFFFFF));
+  // Also wakes for messages that came before the wait and were not handled yet.
+  if (MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+      WAIT_OBJECT_0) {
+    PumpEvents();
+  }
+}
+
+void Win32FrameHost::PumpEvents() {
   MSG message{};
   while (!system_.Ended() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    // The saver ends only as its window's logic decides; a quit from elsewhere is dropped.
     if (message.message == WM_QUIT) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  const std::int64_t now = Now();
-  lastPump_ = now;
-  if (presenter_ && now - lastPresent_ >= frame_) {
-    lastPresent_ = now;
-    presenter_->Present();
-  }
 }
 
-void Win32Yielder::PumpIfDue(std::int64_t now) {
-  if (now - lastPump_ >= pumpEvery_) PumpMessages();
-}
-
-void Win32Yielder::StepYield() { PumpIfDue(Now()); }
-
-void Win32Yielder::PauseYield() {
-  std::int64_t now = Now();
-  // A pause after work (carving, a repaint) starts from now, not from a stale deadline.
-  if (now - Deadline() > catchUp_) {
-    base_ = now;
-    slices_ = 0;
-  }
-  // Rebased every 25 s, so that the product in Deadline stays small.
-  if (slices_ >= 1'000'000) {
-    base_ = Deadline();
-    slices_ = 0;
-  }
-  ++slices_;
-  const std::int64_t deadline = Deadline();
-  PumpIfDue(now);
-  // Slices run back to back until the deadline is two frames ahead; then the rest is waited
-  // for, handling messages as they come.
-  while (!system_.Ended()) {
-    now = Now();
-    const std::int64_t ahead = deadline - now;
-    if (ahead < leastWait_) break;
-    const auto milliseconds = static_cast<DWORD>(ahead * 1000 / ticksPerSecond_);
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT) == WAIT_OBJECT_0) {
-      PumpMessages();
-    } else {
-      PumpIfDue(Now());
-    }
-  }
+Win32Yielder::Win32Yielder(Win32System& system) : host_(system), pacer_(host_, host_.Frame()) {
+  system.SetEndHandler([this] { pacer_.Stop(); });
 }
 
 }  // namespace halvick::win32

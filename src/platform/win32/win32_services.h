@@ -6,8 +6,11 @@
 // that windows.h stays out of headers.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "maze/frame_pacer.h"
+#include "platform/frame_host.h"
 #include "platform/host_services.h"
 #include "platform/messages.h"
 #include "platform/version_query.h"
@@ -48,6 +51,8 @@ class Win32System : public VersionQuery,
   void SetOwner(void* window) { owner_ = window; }
   // Whether EndProgram has been called.
   bool Ended() const { return ended_; }
+  // Runs once when EndProgram is called, before the quit is posted.
+  void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
 
   bool GetVersionExA(OsVersionInfo& info) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -64,6 +69,7 @@ class Win32System : public VersionQuery,
  private:
   void* owner_ = nullptr;
   bool ended_ = false;
+  std::function<void()> onEnd_;
   LazyModule passwordCpl_{"password.cpl"};
   LazyModule mpr_{"mpr.dll"};
 };
@@ -74,42 +80,51 @@ class Presenter {
   virtual ~Presenter() = default;
   // Copies what changed since the last call to the screen.
   virtual void Present() = 0;
+  // Whether anything drawn waits to be shown.
+  virtual bool Pending() const = 0;
 };
 
-// The yield of the saver: a pause yield is a slice of time added to a deadline that is
-// waited for with MsgWaitForMultipleObjects; the message queue is pumped only when due.
+// The system's clock (QueryPerformanceCounter), timed wait (MsgWaitForMultipleObjects),
+// message pump and present, for the core's FramePacer.
+class Win32FrameHost : public FrameHost {
+ public:
+  explicit Win32FrameHost(Win32System& system);
+
+  void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
+  // One display frame: the refresh rate where the system reports it, else 60 Hz.
+  Duration Frame() const;
+
+  Duration Now() override;
+  void WaitForEvents(Duration timeout) override;
+  // Delivers every pending message. The saver ends only as its window's logic decides: a
+  // quit message from elsewhere is dropped.
+  void PumpEvents() override;
+  void Present() override {
+    if (presenter_) presenter_->Present();
+  }
+  bool PresentPending() override { return presenter_ && presenter_->Pending(); }
+
+ private:
+  Win32System& system_;
+  Presenter* presenter_ = nullptr;
+  std::int64_t ticksPerSecond_ = 1;
+};
+
+// The yield of the saver, paced by time by the core's FramePacer. The pacer stops when the
+// program ends.
 class Win32Yielder : public Yielder {
  public:
   explicit Win32Yielder(Win32System& system);
 
-  void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
+  void SetPresenter(Presenter* presenter) { host_.SetPresenter(presenter); }
 
-  void PauseYield() override;
-  void StepYield() override;
-  // Reading the clock costs more than a carving step: once every 256 steps.
-  std::uint32_t StepInterval() const override { return 256; }
-
-  // Delivers every pending message and presents when a frame is due; also on its own
-  // whenever a message loop is due.
-  void PumpMessages();
+  void PauseYield() override { pacer_.PauseYield(); }
+  void StepYield() override { pacer_.StepYield(); }
+  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
 
  private:
-  std::int64_t Now() const;
-  // The end of the slices counted so far.
-  std::int64_t Deadline() const;
-  void PumpIfDue(std::int64_t now);
-
-  Win32System& system_;
-  Presenter* presenter_ = nullptr;
-  std::int64_t ticksPerSecond_ = 1;
-  std::int64_t pumpEvery_ = 0;  // how often the queue is pumped
-  std::int64_t frame_ = 0;      // how often what was drawn is presented
-  std::int64_t leastWait_ = 0;  // owed time below this runs through without waiting
-  std::int64_t catchUp_ = 0;    // a deadline further behind than this starts afresh
-  std::int64_t base_ = 0;       // where the slices of the current pause are counted from
-  std::int64_t slices_ = 0;     // pause yields since the base
-  std::int64_t lastPump_ = 0;
-  std::int64_t lastPresent_ = 0;
+  Win32FrameHost host_;
+  FramePacer pacer_;
 };
 
 }  // namespace halvick::win32
