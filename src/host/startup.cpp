@@ -35,8 +35,10 @@ StartMode Main(std::string_view argumentText, InstanceLookup& instances,
   const std::string key = IsolateSwitch(argumentText);
   if (key == "/C") return StartMode::kConfigure;
   if (key == "/S") {
-    return IsFirstInstance(instances, kSaverWindowTitle) ? StartMode::kSaver
-                                                         : StartMode::kAlreadyRunning;
+    // The claim also settles two copies started together, which both find no window.
+    return IsFirstInstance(instances, kSaverWindowTitle) && instances.ClaimSaverInstance()
+               ? StartMode::kSaver
+               : StartMode::kAlreadyRunning;
   }
   if (key == "/P") return StartMode::kPreview;
   if (key == "/A") {

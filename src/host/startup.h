@@ -31,7 +31,8 @@ bool IsFirstInstance(InstanceLookup& instances, std::string_view title);
 std::uint32_t PasswordOwner(std::string_view argumentText);
 
 // Start-up: reads the switch and acts on it as far as the core can. "/A" asks the password
-// provider to change the password at once; "/S" checks for a running saver.
+// provider to change the password at once; "/S" checks for a running saver: a window with
+// the saver's title, then the claim of the session's one saver.
 StartMode Main(std::string_view argumentText, InstanceLookup& instances,
                PasswordProvider& passwords);
 

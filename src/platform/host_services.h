@@ -16,6 +16,11 @@ class InstanceLookup {
   // FindWindowA(null, title): whether a top-level window with exactly this caption exists,
   // in this process or another one.
   virtual bool FindWindowA(const std::string& title) = 0;
+
+  // Claims the one saver of this user's session for this process until it ends; false when
+  // another process holds it. Where window titles tell the copies apart (Windows), there is
+  // nothing to claim.
+  virtual bool ClaimSaverInstance() { return true; }
 };
 
 // The mouse cursor's display counter.

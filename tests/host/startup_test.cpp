@@ -45,6 +45,7 @@ TEST(MainTest, ReadsTheSwitchFromTheFirstTwoCharacters) {
     // Only "/S" looks for another saver; only "/A" asks for a password change.
     const bool saver = c.mode == StartMode::kSaver;
     EXPECT_EQ(host.Lookups, saver ? std::vector<std::string>{kTitle} : std::vector<std::string>{});
+    EXPECT_EQ(host.Claims, saver ? 1 : 0);
     EXPECT_EQ(host.PasswordChanges.size(), c.mode == StartMode::kChangePassword ? 1u : 0u);
     EXPECT_EQ(host.CursorCalls, 0);
   }
@@ -59,6 +60,21 @@ TEST(MainTest, ASecondSaverEndsAtOnceWhileTheFirstOneIsOpen) {
   EXPECT_FALSE(IsFirstInstance(host, kTitle));
   EXPECT_TRUE(IsFirstInstance(host, "another title"));
   EXPECT_EQ(kSaverWindowTitle, kTitle);
+}
+
+TEST(MainTest, ASecondSaverEndsAtOnceWhenTheFirstHoldsTheClaimThoughNoTitleShows) {
+  // Where other programs' titles cannot be seen (Wayland), the claim alone tells.
+  HostBinding host;
+  EXPECT_EQ(Main("/S", host, host), StartMode::kSaver);
+  EXPECT_TRUE(host.SaverClaimed);
+  EXPECT_EQ(Main("/S", host, host), StartMode::kAlreadyRunning);
+  EXPECT_EQ(host.Claims, 2);
+  // A window with the title ends it before it claims anything.
+  HostBinding titled;
+  titled.Windows.insert(kTitle);
+  EXPECT_EQ(Main("/S", titled, titled), StartMode::kAlreadyRunning);
+  EXPECT_EQ(titled.Claims, 0);
+  EXPECT_FALSE(titled.SaverClaimed);
 }
 
 TEST(MainTest, PasswordChangeIsOwnedByTheWindowNumberAfterTheSwitch) {

@@ -137,13 +137,17 @@ TEST_F(ProgramTest, SaverShowsTheMazeASecondCopyEndsAtOnceAndAKeyEndsIt) {
     return MissingWalls(expected, shown) == 0;
   })) << MissingWalls(expected, shown)
       << " wall pixels missing";
-  expected.save("/tmp/debug_expected.png");
   EXPECT_TRUE(saver->Running());
 
-  auto second = Run({"/s"}, server.Name());
-  const auto secondStatus = second->Wait();
-  ASSERT_TRUE(secondStatus);
-  EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 0);
+  // The second finds the first by its window's title, and without any display by the lock in
+  // the runtime folder alone (a copy that got past it would fail to open a display).
+  for (const std::string& display : {server.Name(), std::string()}) {
+    SCOPED_TRACE(display.empty() ? "no display" : "on the display");
+    auto second = Run({"/s"}, display);
+    const auto secondStatus = second->Wait();
+    ASSERT_TRUE(secondStatus);
+    EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 0);
+  }
   EXPECT_EQ(server.WindowsTitled("Halvick Maze Screen Saver n"), 1);
   EXPECT_TRUE(saver->Running());
 

@@ -51,8 +51,8 @@ class FixedVersion : public VersionQuery {
   int Calls = 0;
 };
 
-// The system's side of the saver: windows by title, the cursor's display count, the
-// saver-running flag, the password provider, the clock and the end of the program.
+// The system's side of the saver: windows by title and the saver's claim, the cursor's display
+// count, the saver-running flag, the password provider, the clock and the end of the program.
 class HostBinding : public InstanceLookup,
                     public CursorControl,
                     public SaverState,
@@ -63,6 +63,13 @@ class HostBinding : public InstanceLookup,
   bool FindWindowA(const std::string& title) override {
     Lookups.push_back(title);
     return Windows.count(title) != 0;
+  }
+  // Like a lock: the first claim holds it, every later one is refused.
+  bool ClaimSaverInstance() override {
+    ++Claims;
+    if (SaverClaimed) return false;
+    SaverClaimed = true;
+    return true;
   }
 
   std::int32_t ShowCursor(bool show) override {
@@ -96,6 +103,8 @@ class HostBinding : public InstanceLookup,
 
   std::set<std::string> Windows;  // titles of the top-level windows that exist
   std::vector<std::string> Lookups;
+  bool SaverClaimed = false;  // another copy's saver holds the session's claim
+  int Claims = 0;
   std::int32_t CursorCount = 0;  // the display count; the cursor shows while it is >= 0
   int CursorCalls = 0;
   std::vector<bool> SaverRunning;  // every SetScreenSaverRunning call

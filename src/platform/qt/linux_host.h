@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host_services.h"
+#include "platform/posix/user_lock.h"
 
 namespace halvick::qt {
 
@@ -18,8 +19,13 @@ class LinuxHost : public InstanceLookup,
                   public ProgramControl {
  public:
   // A top-level window on the X display with this title (WM_NAME or _NET_WM_NAME); false
-  // when there is no display.
+  // when there is no display, and when the saver's windows will not be on X11 (on Wayland
+  // no client sees another's titles, and the lock alone tells).
   bool FindWindowA(const std::string& title) override;
+  // Takes the lock "halvick-maze.lock" in the user's runtime folder, held until the process
+  // ends: false when another saver holds it. When no lock can be had the saver runs all the
+  // same, with a message on standard error.
+  bool ClaimSaverInstance() override;
 
   std::int32_t ShowCursor(bool show) override;
   std::int32_t CursorCount() const { return cursorCount_; }
@@ -40,6 +46,7 @@ class LinuxHost : public InstanceLookup,
   void SetEndHandler(std::function<void()> handler) { end_ = std::move(handler); }
 
  private:
+  posix::UserLock saverLock_;
   std::int32_t cursorCount_ = 0;
   bool ended_ = false;
   std::function<void(bool)> cursorChanged_;
