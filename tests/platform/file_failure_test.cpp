@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/regfile/parser.h"
 #include "platform/regfile/registry_file.h"
 #include "regfile_fixture.h"
 

@@ -1,6 +1,5 @@
 #include "platform/regfile/hive_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,68 +14,16 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/regfile/parser.h"
+#include "platform/regfile/posix_file.h"
+
 namespace halvick::regfile {
 
 namespace {
 
-// Closes a descriptor (releasing any flock on it) when it leaves scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Reads to the end, or to one byte past limit; expected is the size to make room for.
-bool ReadAll(int fd, std::string& out, std::size_t expected, std::size_t limit) {
-  out.clear();
-  out.reserve(std::min(expected, limit) + 1);
-  char buffer[16384];
-  while (out.size() <= limit) {
-    ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - out.size()));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  return true;
-}
-
 std::string TooLarge(std::size_t bytes) {
   return "it is too large: " + std::to_string(bytes) + " bytes, more than " +
          std::to_string(kMaxFileBytes >> 20) + " MiB";
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
 }
 
 // Takes the flock, polling without blocking until deadline; false (errno set) when it cannot,
@@ -101,46 +48,6 @@ bool FlockBy(int fd, int operation, std::chrono::steady_clock::time_point deadli
     timespec sleep{static_cast<time_t>(wait.count() / 1000000000),
                    static_cast<long>(wait.count() % 1000000000)};
     ::nanosleep(&sleep, nullptr);
-  }
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& file) {
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-  Fd dir(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-}
-
-// Creates every missing folder of path with mode 0700; false (errno set) on failure.
-bool MakeFolders(const std::filesystem::path& folder) {
-  std::filesystem::path prefix;
-  for (const std::filesystem::path& part : folder) {
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
-}
-
-RegResult ResultOfErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ENOTDIR:
-      return kRegAccessDenied;
-    case ENOMEM:
-      return kRegNotEnoughMemory;
-    default:
-      return kRegWriteFault;
   }
 }
 
@@ -478,13 +385,7 @@ RegResult HiveFile::SetAside() {
   return kRegAccessDenied;
 }
 
-std::filesystem::path HiveFile::Target() const {
-  char link[4096];
-  ssize_t length = ::readlink(file_.c_str(), link, sizeof link);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link) return file_;
-  std::filesystem::path target(std::string(link, static_cast<std::size_t>(length)));
-  return target.is_absolute() ? target : folder_ / target;
-}
+std::filesystem::path HiveFile::Target() const { return LinkTarget(file_, folder_); }
 
 std::string HiveFile::UnparsedMessage(const std::string& outcome) const {
   return "the registry file " + Quoted(file_) + " could not be read (" + fault_ + "); " + outcome +
@@ -563,15 +464,8 @@ RegResult HiveFile::Store(const Hive& hive) {
   std::filesystem::path target = Target();
   std::string temporary =
       target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++stores_);
-  Fd out(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Fd out(ReplaceWithTemporary(target, temporary, text));
   if (out.get() < 0) return ResultOfErrno(errno);
-  if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0 ||
-      ::rename(temporary.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return ResultOfErrno(error);
-  }
-  SyncFolder(FolderOf(target));
   DropCache();
   // The identity is taken after the rename, which changes the file's ctime.
   struct stat st;
@@ -590,16 +484,7 @@ RegResult HiveFile::Store(const Hive& hive) {
 void HiveFile::RemoveStaleTemporaries(const std::filesystem::path& target) {
   // Every writer holds the exclusive lock while its temporary exists, so with the lock held
   // any temporary left beside the target belongs to a writer that died.
-  std::filesystem::path folder = FolderOf(target);
-  std::string prefix = target.filename().string() + ".tmp-";
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).starts_with(prefix)) {
-      ::unlink((folder / entry->d_name).c_str());
-    }
-  }
-  ::closedir(dir);
+  RemoveEntriesStartingWith(FolderOf(target), target.filename().string() + ".tmp-");
 }
 
 }  // namespace halvick::regfile

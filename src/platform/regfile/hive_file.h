@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/regfile/parser.h"
+#include "platform/regfile/hive.h"
 #include "platform/registry_api.h"
 
 namespace halvick::regfile {
