@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lock_probe.h"
 #include "platform/regfile/registry_file.h"
 #include "regfile_fixture.h"
 
@@ -38,15 +39,6 @@ ino_t InodeOfPath(const std::filesystem::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_ino;
-}
-
-// Whether another open of the lock file could take the exclusive lock now.
-bool LockIsFree(const std::filesystem::path& file) {
-  int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
 }
 
 using LockingTest = RegFileTest;

@@ -25,6 +25,7 @@
 #include "settings_checks.h"
 
 #ifndef _WIN32
+#include "lock_probe.h"
 #include "platform/regfile/registry_file.h"
 #endif
 
@@ -33,17 +34,6 @@ namespace {
 
 const std::string kKey = "Software\\Halvick\\MazeScreenSaver";
 const std::string kTitle = "Halvick Maze Screen Saver";
-
-#ifndef _WIN32
-// Whether another open of the registry file's lock could take it now.
-bool LockIsFree(const std::filesystem::path& file) {
-  int fd = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
-}
-#endif
 
 class Persistence : public ::testing::Test, public ProgramFixture {
  protected:
