@@ -225,6 +225,16 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   return status;
 }
 
+// Puts a full-screen window over the screen. On X11 the program places it; a Wayland client
+// cannot place its windows, so there the window asks the compositor to show it full screen on
+// that screen's output.
+void PlaceOnScreen(QWidget& window, QScreen* screen, bool onX11) {
+  window.setGeometry(screen->geometry());
+  if (onX11) return;
+  window.setScreen(screen);
+  window.setWindowState(Qt::WindowFullScreen);
+}
+
 // The saver on the screens of this display: full screen (every other screen covered by a
 // plain window), or in a window of its own.
 int OnScreen(QApplication& app, Platform& platform, Program& program, const LaunchOptions& options,
@@ -236,19 +246,20 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
   surface.SetRefreshPoll(
       [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
+  const bool onX11 = QGuiApplication::platformName() == "xcb";
   if (fullScreen) {
     // Frameless and above other windows, with no taskbar entry.
     widget.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QScreen* primary = app.primaryScreen();
-    surface.SetCoverHandler([&widget, &surface, primary] {
-      widget.setGeometry(primary->geometry());
+    surface.SetCoverHandler([&widget, &surface, primary, onX11] {
+      PlaceOnScreen(widget, primary, onX11);
       surface.Resize(primary->geometry().width(), primary->geometry().height());
     });
     for (QScreen* screen : app.screens()) {
       if (screen == primary) continue;
       auto cover = std::make_unique<CoverWidget>(surface, program.Saver());
       cover->setWindowFlags(widget.windowFlags());
-      cover->setGeometry(screen->geometry());
+      PlaceOnScreen(*cover, screen, onX11);
       covers.push_back(std::move(cover));
     }
     surface.SetBackColorHandler([&] {
@@ -283,7 +294,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   // costs a fraction of a repaint through Qt; exposures still repaint through Qt.
   std::string error;
   std::unique_ptr<x11::ForeignWindow> direct;
-  if (QGuiApplication::platformName() == "xcb") {
+  if (onX11) {
     direct = x11::ForeignWindow::Open(widget.winId(), error, false);
   }
   if (direct) {

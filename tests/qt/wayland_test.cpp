@@ -1,0 +1,371 @@
+// The real program on Qt's Wayland platform, under a headless sway of two outputs that each
+// test starts for itself, with screenshots by grim and keys by wtype. sway refuses to run as
+// root: run as root, the tests make a dedicated system user (no password, no login shell)
+// and run the compositor and the program as that user, from a folder of their own that it
+// can read, since the build tree may lie where it cannot.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "platform/regfile/registry_file.h"
+#include "registry_test_support.h"
+#include "settings/persistence.h"
+#include "temp_folder.h"
+#include "xvfb_support.h"
+
+namespace halvick::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Process;
+using test::WaitFor;
+
+constexpr const char* kTestUser = "halvick-maze-test";
+constexpr QRgb kWall = 0xFFFFFFFF;        // white walls
+constexpr QRgb kBackground = 0xFF102040;  // a blue no compositor paints by itself
+constexpr int kPrimaryWidth = 640, kPrimaryHeight = 400;
+constexpr int kOtherWidth = 320, kOtherHeight = 200;
+constexpr const char* kTitle = "Halvick Maze Screen Saver n";
+
+bool IsFile(const char* path) { return access(path, X_OK) == 0; }
+
+// The user that runs sway and the program: this one, or when root a dedicated system user,
+// made at the first run. Nothing when root and the user can be neither found nor made.
+std::optional<std::pair<uid_t, gid_t>> Runner(std::string& why) {
+  if (geteuid() != 0) return std::make_pair(geteuid(), getegid());
+  if (!getpwnam(kTestUser)) {
+    // A system user with no password, no home and no login shell; another test may be
+    // making it at the same moment, so only the lookup after it counts.
+    Process make({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
+                  "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser},
+                 {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+    make.Wait(30s);
+  }
+  const passwd* user = getpwnam(kTestUser);
+  if (!user) {
+    why = std::string("sway refuses to run as root, and no user ") + kTestUser +
+          " could be made with useradd";
+    return std::nullopt;
+  }
+  return std::make_pair(user->pw_uid, user->pw_gid);
+}
+
+// A headless sway of two outputs side by side, as an unprivileged user, in a folder of its
+// own: the program's copy, sway's configuration, the runtime folder and a home with the
+// saver's settings.
+class Sway {
+ public:
+  explicit Sway(uid_t uid, gid_t gid) : uid_(uid), gid_(gid) {
+    char pattern[] = "/tmp/halvick-wayland-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    program_ = root_ / "halvick-maze";
+    fs::copy_file(HALVICK_MAZE_PROGRAM, program_);
+    suppressions_ = root_ / "lsan.supp";
+    fs::copy_file(HALVICK_LSAN_SUPPRESSIONS, suppressions_);
+    const fs::path config = root_ / "sway.config";
+    std::ofstream(config) << "xwayland disable\n"
+                          << "output HEADLESS-1 resolution " << kPrimaryWidth << "x"
+                          << kPrimaryHeight << " position 0 0\n"
+                          << "output HEADLESS-2 resolution " << kOtherWidth << "x" << kOtherHeight
+                          << " position " << kPrimaryWidth << " 0\n";
+    for (const fs::path& file : {program_, suppressions_, config}) {
+      fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read |
+                                fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_exec);
+    }
+    runtime_ = OwnFolder("runtime");
+    home_ = OwnFolder("home");
+
+    server_ = std::make_unique<Process>(
+        AsRunner({"/usr/bin/sway", "--config", config.string()}),
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home_.string(),
+                                 "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
+                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_HEADLESS_OUTPUTS=2",
+                                 "WLR_RENDERER=pixman"});
+    // Up once its socket listens and both outputs can be captured.
+    WaitFor([&] {
+      for (const auto& entry : fs::directory_iterator(runtime_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && entry.is_socket()) socket_ = name;
+      }
+      return !socket_.empty() || !server_->Running();
+    });
+    up_ = !socket_.empty() &&
+          WaitFor([&] { return !Shot("HEADLESS-2").isNull() || !server_->Running(); }) &&
+          server_->Running();
+  }
+
+  ~Sway() {
+    server_.reset();
+    if (!root_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(root_, ignored);
+    }
+  }
+
+  bool Up() const { return up_; }
+  const fs::path& Home() const { return home_; }
+
+  // Gives the runner what it made in its home.
+  void HandOver(const fs::path& path) const {
+    [[maybe_unused]] const int own = lchown(path.c_str(), uid_, gid_);
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+      [[maybe_unused]] const int changed = lchown(entry.path().c_str(), uid_, gid_);
+    }
+  }
+
+  // The program, or a tool (a path under /usr/bin), as the runner in the session.
+  std::unique_ptr<Process> Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), program_.string());
+    return RunTool(std::move(args));
+  }
+  std::unique_ptr<Process> RunTool(const std::vector<std::string>& args) const {
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
+                                            "HOME=" + home_.string(),
+                                            "XDG_CONFIG_HOME=" + home_.string(),
+                                            "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                            "WAYLAND_DISPLAY=" + socket_,
+                                            "QT_QPA_PLATFORM=wayland",
+                                            "LSAN_OPTIONS=suppressions=" + suppressions_.string()};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+    }
+    for (const auto& extra : extraEnvironment_) environment.push_back(extra);
+    auto process = std::make_unique<Process>(AsRunner(args), environment);
+    EXPECT_TRUE(process->Started());
+    return process;
+  }
+  void AddEnvironment(std::string entry) { extraEnvironment_.push_back(std::move(entry)); }
+
+  // One output's picture through the compositor; null when it cannot be taken.
+  QImage Shot(const std::string& output) const {
+    const fs::path file = home_ / ("shot-" + output + ".png");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    auto grim = RunTool({"/usr/bin/grim", "-o", output, file.string()});
+    const auto status = grim->Wait();
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Types one key into whatever window has the keyboard. With no input devices the seat
+  // has a keyboard only while wtype runs, so it waits a second for the client to bind it.
+  void Type(const std::string& key) const {
+    RunTool({"/usr/bin/wtype", "-s", "1000", key})->Wait();
+  }
+
+  // Whether a window with this title is mapped, by sway's tree.
+  bool HasWindow(const std::string& title) const {
+    const fs::path file = home_ / "tree.json";
+    auto query = RunTool({"/bin/sh", "-c",
+                          "exec /usr/bin/swaymsg -s \"$(ls " + runtime_.string() +
+                              "/sway-ipc.*.sock)\" -t get_tree > " + file.string()});
+    query->Wait();
+    return test::ReadFileBytes(file).find("\"name\": \"" + title + "\"") != std::string::npos;
+  }
+
+ private:
+  fs::path OwnFolder(const char* name) const {
+    const fs::path folder = root_ / name;
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    [[maybe_unused]] const int changed = chown(folder.c_str(), uid_, gid_);
+    return folder;
+  }
+
+  std::vector<std::string> AsRunner(std::vector<std::string> args) const {
+    if (uid_ == geteuid()) return args;
+    std::vector<std::string> wrapped = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid_),
+                                        "--regid=" + std::to_string(gid_), "--clear-groups", "--"};
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return wrapped;
+  }
+
+  uid_t uid_;
+  gid_t gid_;
+  fs::path root_, program_, suppressions_, runtime_, home_;
+  std::string socket_;
+  std::vector<std::string> extraEnvironment_;
+  std::unique_ptr<Process> server_;
+  bool up_ = false;
+};
+
+// An Xvfb server that logs every client's connection, to show that nothing connects.
+class WatchedX {
+ public:
+  explicit WatchedX(const fs::path& log) : log_(log) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = std::make_unique<Process>(
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec /usr/bin/Xvfb -displayfd 3 -audit 4 -nolisten tcp "
+                                 "-screen 0 64x64x24 2>" +
+                                     log.string()},
+        std::vector<std::string>{}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char byte = 0;
+    while (number.find('\n') == std::string::npos && read(fds[0], &byte, 1) == 1) number += byte;
+    close(fds[0]);
+    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
+  }
+  ~WatchedX() {
+    if (server_) {
+      server_->Signal(SIGTERM);
+      server_->Wait();
+    }
+  }
+  const std::string& Name() const { return name_; }
+  bool AnyClientConnected() const {
+    return test::ReadFileBytes(log_).find("connected from") != std::string::npos;
+  }
+
+ private:
+  fs::path log_;
+  std::string name_;
+  std::unique_ptr<Process> server_;
+};
+
+class WaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"/usr/bin/sway", "/usr/bin/grim", "/usr/bin/wtype"}) {
+      ASSERT_TRUE(IsFile(tool)) << tool << " is missing: scripts/setup.sh installs it";
+    }
+    std::string why;
+    const auto runner = Runner(why);
+    if (!runner) GTEST_SKIP() << why;
+    sway = std::make_unique<Sway>(runner->first, runner->second);
+    ASSERT_TRUE(sway->Up()) << "the headless sway did not start";
+    // Fixed colours and hall widths, so that the seed fixes the whole picture.
+    const fs::path settings = sway->Home() / "halvick-maze" / "user.reg";
+    regfile::RegistryFile file(settings);
+    const std::pair<const char*, std::string> values[] = {
+        {"RandomColors", "False"},
+        {"BackgroundColor", NumberText(std::int32_t{0x402010})},
+        {"WallColor", NumberText(std::int32_t{0xFFFFFF})},
+        {"MinHallWidth", "10"},
+        {"MaxHallWidth", "11"},
+        {"SolutionDelay", "0"}};
+    for (const auto& [name, text] : values) {
+      test::StoreText(file, kHkeyCurrentUser, std::string(kSettingsKey), name, text);
+    }
+    sway->HandOver(sway->Home() / "halvick-maze");
+    settingsBytes = test::ReadFileBytes(settings);
+  }
+
+  // The maze the saver shows on the primary output, drawn by --snapshot.
+  QImage Expected(int seed) {
+    const fs::path file = sway->Home() / "expected.png";
+    auto snapshot = sway->Run({"--snapshot", file.string(), "--size",
+                               std::to_string(kPrimaryWidth) + "x" + std::to_string(kPrimaryHeight),
+                               "--seed", std::to_string(seed)});
+    const auto status = snapshot->Wait();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Every wall of the maze at its place on the primary output (the window covers it edge to
+  // edge, with no title bar), and the other output wholly in the background colour.
+  bool CoversBothOutputs(const QImage& expected, std::string& seen) {
+    const QImage primary = sway->Shot("HEADLESS-1");
+    const QImage other = sway->Shot("HEADLESS-2");
+    const int missing = primary.isNull() ? -1 : test::MissingPixels(expected, primary, kWall);
+    const int covered = other.isNull() ? -1 : test::CountPixels(other, other.rect(), kBackground);
+    seen = std::to_string(missing) + " wall pixels missing on the primary output, " +
+           std::to_string(covered) + " of " + std::to_string(kOtherWidth * kOtherHeight) +
+           " in the background colour on the other";
+    if (missing == 0 && covered == kOtherWidth * kOtherHeight) {
+      primary.save(
+          QString::fromStdString((fs::path(HALVICK_SHOT_FOLDER) / "wayland-primary.png").string()));
+      other.save(
+          QString::fromStdString((fs::path(HALVICK_SHOT_FOLDER) / "wayland-other.png").string()));
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Sway> sway;
+  std::string settingsBytes;
+};
+
+TEST_F(WaylandTest, SaverCoversEveryOutputASecondCopyEndsAtOnceAndAKeyEndsIt) {
+  const QImage expected = Expected(9);
+  ASSERT_GT(test::CountPixels(expected, expected.rect(), kWall), 1000);
+  // An X display as a Wayland session with Xwayland has one: the saver must not use it.
+  test::TempFolder logs;
+  WatchedX x(logs.Path() / "x.log");
+  ASSERT_FALSE(x.Name().empty()) << "no Xvfb server could be started";
+  sway->AddEnvironment("DISPLAY=" + x.Name());
+  auto saver = sway->Run({"/S", "--seed", "9"});
+  std::string seen;
+  EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen); })) << seen;
+  ASSERT_TRUE(saver->Running());
+
+  // No client sees another's window titles here: the lock alone stops the second copy.
+  auto second = sway->Run({"/S"});
+  const auto secondStatus = second->Wait();
+  ASSERT_TRUE(secondStatus) << "the second saver did not end";
+  EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 0);
+  EXPECT_TRUE(saver->Running());
+
+  sway->Type("a");
+  const auto status = saver->Wait(10s);
+  ASSERT_TRUE(status) << "the saver did not end after a key";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_FALSE(x.AnyClientConnected()) << test::ReadFileBytes(logs.Path() / "x.log");
+}
+
+TEST_F(WaylandTest, KilledOnResumeItEndsAtOnceSavingNothingAndTheNextStarts) {
+  // An idle daemon ends the saver with SIGTERM when the user comes back.
+  const QImage expected = Expected(5);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first saver" : "the next one, after the kill");
+    auto saver = sway->Run({"/S", "--seed", "5"});
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen); })) << seen;
+    saver->Signal(SIGTERM);
+    const auto status = saver->Wait();
+    ASSERT_TRUE(status) << "the saver did not end on SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    EXPECT_EQ(test::ReadFileBytes(sway->Home() / "halvick-maze" / "user.reg"), settingsBytes);
+  }
+}
+
+TEST_F(WaylandTest, InAWindowOfItsOwnItShowsTheMazeAndQEndsIt) {
+  auto saver = sway->Run({"--window", "--seed", "3"});
+  EXPECT_TRUE(WaitFor([&] { return sway->HasWindow(kTitle); })) << "no window titled " << kTitle;
+  // The window is tiled over the primary output: a maze's walls inside it.
+  EXPECT_TRUE(WaitFor([&] {
+    const QImage primary = sway->Shot("HEADLESS-1");
+    return !primary.isNull() && test::CountPixels(primary, primary.rect(), kWall) > 1000;
+  }));
+  ASSERT_TRUE(saver->Running());
+  sway->Type("q");
+  const auto status = saver->Wait(10s);
+  ASSERT_TRUE(status) << "q did not end the saver";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+}  // namespace halvick::qt
