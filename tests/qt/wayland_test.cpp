@@ -49,14 +49,19 @@ bool IsFile(const char* path) { return access(path, X_OK) == 0; }
 // made at the first run. Nothing when root and the user can be neither found nor made.
 std::optional<std::pair<uid_t, gid_t>> Runner(std::string& why) {
   if (geteuid() != 0) return std::make_pair(geteuid(), getegid());
-  if (!getpwnam(kTestUser)) {
-    // A system user with no password, no home and no login shell; another test may be
-    // making it at the same moment, so only the lookup after it counts.
-    Process make({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
-                  "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser},
-                 {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
-    make.Wait(30s);
-  }
+  // A system user with no password, no home and no login shell. Tests running side by side
+  // may make it at the same moment: useradd fails while another holds the user database,
+  // so it is tried again until the user is there.
+  WaitFor(
+      [] {
+        if (getpwnam(kTestUser)) return true;
+        Process make({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home",
+                      "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser},
+                     {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+        make.Wait(30s);
+        return getpwnam(kTestUser) != nullptr;
+      },
+      30s, 200ms);
   const passwd* user = getpwnam(kTestUser);
   if (!user) {
     why = std::string("sway refuses to run as root, and no user ") + kTestUser +
@@ -72,6 +77,7 @@ std::optional<std::pair<uid_t, gid_t>> Runner(std::string& why) {
 class Sway {
  public:
   explicit Sway(uid_t uid, gid_t gid) : uid_(uid), gid_(gid) {
+    // In /tmp itself, which every user can pass through ($TMPDIR may be a folder of root's).
     char pattern[] = "/tmp/halvick-wayland-XXXXXX";
     if (!mkdtemp(pattern)) return;
     root_ = pattern;
