@@ -1,14 +1,25 @@
 #!/usr/bin/env python3
-"""Turns the icon's text source into a Windows .ico with 16-colour pictures.
+"""Makes every icon of the program from the icon's one text source.
 
-Usage: make_icon.py SOURCE OUTPUT
+Usage: make_icon.py SOURCE [--ico FILE.ico] [--hicolor FOLDER]
+
+--ico writes a Windows .ico with the source's 16-colour pictures. --hicolor writes PNGs in
+the layout of the hicolor icon theme, FOLDER/<N>x<N>/apps/halvick-maze.png for N in 16, 32,
+48, 64, 128 and 256: each is the largest source picture whose size divides N, with every
+pixel repeated (nearest neighbour), so that the pixel art stays crisp.
 
 The source has a "palette" block (one "<char> <RRGGBB> [comment]" line per colour, at most 16)
 and one "size N" block per picture: N lines of N characters, one character per pixel. Lines
 starting with '#' and blank lines end a block or are skipped. Only the standard library.
 """
+import argparse
+import os
 import struct
 import sys
+import zlib
+
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
+ICON_NAME = "halvick-maze"
 
 
 def parse(text):
@@ -67,20 +78,59 @@ def picture_data(rows, palette):
     return header + colours + xor + mask
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    with open(sys.argv[1], encoding="ascii") as source:
-        palette, pictures = parse(source.read())
+def ico_file(palette, pictures):
     images = [(len(rows), picture_data(rows, palette)) for rows in pictures]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
         out += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
-    out += b"".join(data for _, data in images)
-    with open(sys.argv[2], "wb") as target:
-        target.write(out)
+    return out + b"".join(data for _, data in images)
+
+
+def png_file(rows, palette, size):
+    """An opaque RGB PNG of size x size, each source pixel repeated size / len(rows) times."""
+    factor = size // len(rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = bytearray()
+    for row in rows:
+        line = b"".join(palette[char].to_bytes(3, "big") * factor for char in row)
+        raw += (b"\0" + line) * factor  # filter type 0 on every line
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def write(path, data):
+    folder = os.path.dirname(path)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+    with open(path, "wb") as target:
+        target.write(data)
+
+
+def main():
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("source")
+    parser.add_argument("--ico")
+    parser.add_argument("--hicolor")
+    args = parser.parse_args()
+    with open(args.source, encoding="ascii") as source:
+        palette, pictures = parse(source.read())
+    if args.ico:
+        write(args.ico, ico_file(palette, pictures))
+    if args.hicolor:
+        for size in THEME_SIZES:
+            fitting = [rows for rows in pictures if size % len(rows) == 0]
+            if not fitting:
+                raise SystemExit(f"no picture of the source scales to {size} pixels")
+            rows = max(fitting, key=len)
+            write(os.path.join(args.hicolor, f"{size}x{size}", "apps", ICON_NAME + ".png"),
+                  png_file(rows, palette, size))
 
 
 if __name__ == "__main__":

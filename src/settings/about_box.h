@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "halvick_version.h"
 #include "platform/dialog_services.h"
 #include "settings/dialog_layout.h"
 
@@ -12,10 +13,10 @@ namespace halvick {
 // The About box's form: size, place and every control with its fixed text.
 extern const FormSpec kAboutForm;
 
-// The program's version.
-inline constexpr std::int32_t kVersionMajor = 0;
-inline constexpr std::int32_t kVersionMinor = 0;
-inline constexpr std::int32_t kVersionRevision = 123;
+// The program's version, the project's own (CMakeLists.txt).
+inline constexpr std::int32_t kVersionMajor = HALVICK_VERSION_MAJOR;
+inline constexpr std::int32_t kVersionMinor = HALVICK_VERSION_MINOR;
+inline constexpr std::int32_t kVersionRevision = HALVICK_VERSION_PATCH;
 
 // The logic of the About box: the texts it shows, set when it loads, and its one button.
 class AboutBox {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -353,6 +355,31 @@ TEST_F(DialogTest, AboutBoxShowsItsTextsAndClosesOnEnterOrEscape) {
   }
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(host.EndCalls, 0);
+}
+
+// Every icon comes from the one pixel source: the Windows .ico (read by Qt's own ICO reader),
+// the theme's PNGs, each a whole-number enlargement of one of its pictures with every pixel
+// repeated, and the windows' icon, which is the PNGs compiled in.
+TEST(ProgramIcon, EveryIconShowsTheSamePixels) {
+  const QString folder = HALVICK_ICONS_DIR;
+  QImageReader ico(folder + "/halvick-maze.ico");
+  std::map<int, QImage> pictures;
+  for (int i = 0; i < ico.imageCount() && ico.jumpToImage(i); ++i) {
+    pictures[ico.size().width()] = ico.read().convertToFormat(QImage::Format_RGB32);
+  }
+  ASSERT_EQ(pictures.size(), 2u) << ico.errorString().toStdString();
+  ASSERT_TRUE(pictures.count(16) && pictures.count(32));
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const QImage png = QImage(folder + QString("/hicolor/%1x%1/apps/halvick-maze.png").arg(size))
+                           .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(png.size(), QSize(size, size));
+    const int source = size % 32 == 0 ? 32 : 16;
+    EXPECT_EQ(png,
+              pictures[source].scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    EXPECT_EQ(ProgramIcon(size).toImage().convertToFormat(QImage::Format_RGB32), png);
+    EXPECT_EQ(ProgramIcons().pixmap(size).toImage().convertToFormat(QImage::Format_RGB32), png);
+  }
 }
 
 }  // namespace

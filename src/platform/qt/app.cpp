@@ -266,7 +266,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
       for (auto& cover : covers) cover->update();
     });
   } else {
-    widget.setWindowIcon(ProgramIcon(32));
+    widget.setWindowIcon(ProgramIcons());
     widget.resize(960, 600);
     surface.Resize(960, 600);
   }

@@ -148,27 +148,15 @@ QFont DialogFont() {
   return font;
 }
 
-QPixmap ProgramIcon(int size) {
-  // A 8 x 8 maze of walls on dark blue, with a green path through it.
-  QPixmap icon(size, size);
-  icon.fill(QColor(0, 0, 64));
-  QPainter painter(&icon);
-  const double cell = size / 8.0;
-  painter.setPen(QPen(QColor(192, 192, 192), std::max(1.0, size / 32.0)));
-  const char* walls[] = {"-------.", "|..|...|", "|.-+-..|", "|...|-.|",
-                         "|-..|..|", "|..-+-.|", "|.....|.", "-.------"};
-  for (int r = 0; r < 8; ++r) {
-    for (int c = 0; c < 8; ++c) {
-      const char w = walls[r][c];
-      const QPointF at(c * cell, r * cell);
-      if (w == '-' || w == '+') painter.drawLine(at, at + QPointF(cell, 0));
-      if (w == '|' || w == '+') painter.drawLine(at, at + QPointF(0, cell));
-    }
+QIcon ProgramIcons() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QString(":/icons/hicolor/%1x%1/apps/halvick-maze.png").arg(size));
   }
-  painter.fillRect(QRectF(cell * 1.3, cell * 1.3, cell * 0.5, cell * 5.2), QColor(0, 160, 0));
-  painter.fillRect(QRectF(cell * 1.3, cell * 6.0, cell * 6.5, cell * 0.5), QColor(0, 160, 0));
   return icon;
 }
+
+QPixmap ProgramIcon(int size) { return ProgramIcons().pixmap(size); }
 
 SwatchWidget::SwatchWidget(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -212,7 +200,7 @@ ConfigurationWidget::ConfigurationWidget(ConfigurationDialog& logic, AboutBox& a
     : logic_(logic), about_(about) {
   setFont(DialogFont());
   setWindowTitle(Caption(kConfigurationForm.Caption));
-  setWindowIcon(ProgramIcon(32));
+  setWindowIcon(ProgramIcons());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(TwipsToPixels(kConfigurationForm.ClientWidth),

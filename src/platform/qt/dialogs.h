@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QIcon>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,8 +17,11 @@ class QRadioButton;
 
 namespace halvick::qt {
 
-// The program's icon: a small maze, drawn rather than shipped.
+// The program's icon at a size of the icon theme (16, 32, 48, 64, 128, 256 pixels): the
+// pictures made from the icon's pixel source at build time, compiled in as a resource.
 QPixmap ProgramIcon(int size);
+// All of them, for a window.
+QIcon ProgramIcons();
 
 // A colour swatch: a sunken box in its colour that is clicked (or given Space) to change it.
 class SwatchWidget : public QFrame {
