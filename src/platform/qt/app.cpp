@@ -1,19 +1,23 @@
 #include "platform/qt/app.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageWriter>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,6 +31,7 @@
 #include "platform/qt/image_surface.h"
 #include "platform/qt/linux_host.h"
 #include "platform/qt/paced_yielder.h"
+#include "platform/qt/picture_file.h"
 #include "platform/qt/saver_widgets.h"
 #include "platform/qt/x11.h"
 #include "platform/regfile/registry_file.h"
@@ -140,6 +145,70 @@ struct Platform {
   }
 };
 
+// The snapshot's file, written to a temporary file beside it and renamed over it once whole
+// and flushed to disk. Writes go straight to the system, so that a failure is seen with its
+// reason; once SIGTERM has come every write fails, so that the picture is left unfinished
+// and nothing takes the name.
+class SnapshotFile : public QSaveFile {
+ public:
+  using QSaveFile::QSaveFile;
+  int LastError() const { return lastError_; }
+
+ protected:
+  qint64 writeData(const char* data, qint64 length) override {
+    if (termReceived) return -1;
+    errno = 0;
+    const qint64 written = QSaveFile::writeData(data, length);
+    if (written != length && errno != 0 && lastError_ == 0) lastError_ = errno;
+    return written;
+  }
+
+ private:
+  int lastError_ = 0;
+};
+
+// Writes the image as a PNG file under the name, whole or not at all; false with the reason.
+bool WritePng(const QImage& image, const std::string& name, std::string& error) {
+  // Renaming over a device, a named pipe or a folder would replace it: only a regular file
+  // (or a name not taken) is written.
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = "it is not a regular file";
+    return false;
+  }
+  SnapshotFile file(QFile::decodeName(name.c_str()));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    error = file.errorString().toStdString();
+    return false;
+  }
+  QImageWriter writer(&file, "PNG");
+  bool written = writer.write(image);
+  // The data on the disk before the name moves to it; QSaveFile does not check that itself.
+  if (written && ::fdatasync(file.handle()) != 0) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (termReceived) {
+    file.cancelWriting();
+    error = "stopped by SIGTERM";
+    return false;
+  }
+  if (!written) {
+    if (error.empty()) {
+      error = file.LastError() != 0                  ? std::strerror(file.LastError())
+              : file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                     : writer.errorString().toStdString();
+    }
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    error = file.errorString().toStdString();
+    return false;
+  }
+  return true;
+}
+
 int Snapshot(int argc, char** argv, const LaunchOptions& options) {
   QCoreApplication app(argc, argv);
   Platform platform(argv[0], options);
@@ -147,19 +216,41 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
   Program program(platform.With(yields));
   program.InitSettings();
   ApplyOverrides(options.Overrides, program.SettingsRecord());
+  // No events to handle: a picture read is waited for until it ends or its time limit has
+  // passed, and SIGTERM ends the program at once until the file is written.
   ImageSurface surface;
   surface.Resize(options.SnapshotWidth, options.SnapshotHeight);
   surface.SetPaintHandler([&] { program.Engine().DrawMaze(surface); });
   program.Engine().SetScreenPixels(static_cast<std::int16_t>(options.SnapshotWidth),
                                    static_cast<std::int16_t>(options.SnapshotHeight));
   program.Engine().RunOnce(surface);
-  if (!surface.Image().save(QFile::decodeName(options.SnapshotFile.c_str()), "PNG")) {
-    std::cerr << kProgram << ": cannot write " << options.SnapshotFile << "\n";
+
+  // While the file is written SIGTERM only stops the writing, so that its temporary file is
+  // removed before the program ends by the signal. Writes blocked in the system are cut short.
+  struct sigaction action {};
+  action.sa_handler = OnTerm;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  std::string error;
+  const bool written = WritePng(surface.Image(), options.SnapshotFile, error);
+  if (termReceived && !written) DieOfTerm();
+  if (!written) {
+    std::cerr << kProgram << ": cannot write " << PrintableName(options.SnapshotFile) << ": "
+              << error << "\n";
     return 1;
   }
   std::cout << "Wrote " << options.SnapshotFile << " (" << options.SnapshotWidth << "x"
             << options.SnapshotHeight << ")\n";
   return 0;
+}
+
+// A picture is read on a thread of its own while the saver waits in its event loop, so that
+// a key, a click, SIGTERM or the window's end are handled however long the read takes; a
+// stop or a resize gives up the wait.
+void WaitForPictures(ImageSurface& surface, Platform& platform, Program& program) {
+  surface.Pictures().SetWait([&platform, &program](std::chrono::milliseconds most) {
+    return platform.yielder.WaitForEvents(most) && !program.Engine().Interrupted();
+  });
 }
 
 // The saver in a window of another program: XScreenSaver's, or the root window. Input is
@@ -168,15 +259,25 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
 int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   QCoreApplication app(argc, argv);
   std::uint64_t id = options.WindowId;
-  if (options.Mode == LaunchMode::kRoot) {
-    const char* given = std::getenv("XSCREENSAVER_WINDOW");
-    const auto fromEnvironment = given ? ParseWindowId(given) : std::nullopt;
-    id = fromEnvironment ? *fromEnvironment : x11::RootWindowId();
+  const char* given =
+      options.Mode == LaunchMode::kRoot ? std::getenv("XSCREENSAVER_WINDOW") : nullptr;
+  if (given) {
+    // XScreenSaver names its window; anything else there is a mistake, not the root window.
+    const auto fromEnvironment = ParseWindowId(given);
+    if (!fromEnvironment) {
+      std::cerr << kProgram << ": XSCREENSAVER_WINDOW is not a window id: \""
+                << PrintableName(given) << "\"\n";
+      return 1;
+    }
+    id = *fromEnvironment;
+  } else if (options.Mode == LaunchMode::kRoot) {
+    id = x11::RootWindowId();
   }
   std::string error;
   auto window = x11::ForeignWindow::Open(id, error);
   if (!window) {
-    std::cerr << kProgram << ": window 0x" << std::hex << id << std::dec << ": " << error << "\n";
+    std::cerr << kProgram << ": window 0x" << std::hex << id << std::dec
+              << (given ? " (from XSCREENSAVER_WINDOW)" : "") << ": " << error << "\n";
     return 1;
   }
   Platform platform(argv[0], options);
@@ -186,6 +287,7 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
   surface.SetRefreshPoll(
       [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
+  WaitForPictures(surface, platform, program);
   int status = 0;
   platform.host.SetEndHandler([&] { platform.yielder.Stop(); });
   platform.yielder.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
@@ -246,6 +348,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
   surface.SetRefreshPoll(
       [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
+  WaitForPictures(surface, platform, program);
   const bool onX11 = QGuiApplication::platformName() == "xcb";
   if (fullScreen) {
     // Frameless and above other windows, with no taskbar entry.
@@ -328,6 +431,10 @@ int RunProgram(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   const LaunchOptions options = ParseCommandLine(args);
+  if (options.Mode != LaunchMode::kError) {
+    for (const std::string& warning : options.Warnings)
+      std::cerr << kProgram << ": " << warning << "\n";
+  }
   switch (options.Mode) {
     case LaunchMode::kHelp:
       std::cout << UsageText(kProgram);

@@ -29,6 +29,23 @@ bool ParseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
   return true;
 }
 
+// Whether the text is a number as the settings write them: blanks around it, a sign, digits
+// and a fraction after a full stop, whatever its size.
+bool IsNumber(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return (!whole.empty() || !fraction.empty()) && digits(whole) && digits(fraction);
+}
+
 }  // namespace
 
 void ApplyOverrides(const SettingOverrides& overrides, Settings& settings) {
@@ -58,6 +75,7 @@ std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
 LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
   LaunchOptions options;
   bool root = false, window = false, windowId = false, snapshot = false;
+  std::size_t images = 0;  // non-empty --image options
   auto fail = [&options](std::string message) {
     options.Mode = LaunchMode::kError;
     options.Error = std::move(message);
@@ -79,11 +97,19 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       out = args[++i];
       return true;
     };
-    auto hallWidth = [&](std::optional<std::int16_t>& target) -> bool {
+    // A whole number from low to high (a fraction is rounded as the settings round it); an
+    // error when there is none, or it is out of range.
+    auto number = [&](std::int16_t low, std::int16_t high,
+                      std::optional<std::int16_t>& target) -> std::optional<std::string> {
       std::string text;
-      if (!value(text)) return false;
-      target = TextToInt16(text);
-      return target.has_value();
+      if (!value(text) || !IsNumber(text)) return "option " + arg + " needs a number";
+      const auto read = TextToInt32(text);
+      if (!read || *read < low || *read > high) {
+        return arg + " must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+               text;
+      }
+      target = static_cast<std::int16_t>(*read);
+      return std::nullopt;
     };
     std::string text;
     if (name == "help" || name == "h") {
@@ -100,14 +126,12 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.WindowId = *id;
       windowId = true;
     } else if (name == "min-hall-width") {
-      if (!hallWidth(options.Overrides.MinHallWidth))
-        return fail("option " + arg + " needs a number");
+      if (auto error = number(1, 32767, options.Overrides.MinHallWidth)) return fail(*error);
     } else if (name == "max-hall-width") {
-      if (!hallWidth(options.Overrides.MaxHallWidth))
-        return fail("option " + arg + " needs a number");
+      if (auto error = number(1, 32767, options.Overrides.MaxHallWidth)) return fail(*error);
     } else if (name == "solution-delay") {
       std::optional<std::int16_t> delay;
-      if (!hallWidth(delay)) return fail("option " + arg + " needs a number");
+      if (auto error = number(0, 32767, delay)) return fail(*error);
       options.Overrides.SolutionDelay = static_cast<float>(*delay);
     } else if (name == "random-colors") {
       options.Overrides.RandomColors = true;
@@ -116,7 +140,12 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "image") {
       if (!value(text)) return fail("option " + arg + " needs a file name");
       // An empty field of the settings pane passes no picture.
-      if (!text.empty()) options.Overrides.Images.push_back(text);
+      if (!text.empty()) {
+        ++images;
+        if (options.Overrides.Images.size() < Settings::kMaxImages) {
+          options.Overrides.Images.push_back(text);
+        }
+      }
     } else if (name == "seed") {
       if (!value(text)) return fail("option " + arg + " needs a number");
       options.Seed = ParseUnsigned(text, 10);
@@ -135,6 +164,11 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
+  if (images > options.Overrides.Images.size()) {
+    options.Warnings.push_back("only the first " + std::to_string(Settings::kMaxImages) +
+                               " pictures are used: --image was given " + std::to_string(images) +
+                               " times");
+  }
   if (snapshot) {
     options.Mode = LaunchMode::kSnapshot;
   } else if (windowId) {
@@ -164,9 +198,10 @@ std::string UsageText(const std::string& program) {
          "                  write one finished maze (default 1920x1080), no display needed\n"
          "\n"
          "Settings for this run only (the stored settings stay as they are):\n"
-         "  --min-hall-width N   --max-hall-width N   --solution-delay N\n"
+         "  --min-hall-width N   --max-hall-width N   (1 to 32767)\n"
+         "  --solution-delay N   (0 to 32767)\n"
          "  --random-colors | --static-colors\n"
-         "  --image FILE    a picture for the mazes; repeat it for more\n"
+         "  --image FILE    a picture for the mazes; repeat it for more (up to 100)\n"
          "  --seed N        the same seed shows the same mazes again\n"
          "\n"
          "Options also take one dash (-root). --help prints this text.\n";

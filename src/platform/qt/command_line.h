@@ -20,7 +20,7 @@ struct SettingOverrides {
   std::optional<std::int16_t> MaxHallWidth;
   std::optional<float> SolutionDelay;
   std::optional<bool> RandomColors;
-  std::vector<std::string> Images;  // replaces the picture list when not empty
+  std::vector<std::string> Images;  // replaces the picture list when not empty; at most 100
 };
 
 // Puts the overrides into the settings record.
@@ -47,6 +47,7 @@ struct LaunchOptions {
   std::int32_t SnapshotHeight = 1080;
   SettingOverrides Overrides;
   std::string Error;
+  std::vector<std::string> Warnings;  // to print before the program goes on
 };
 
 // Reads the arguments after the program's name. Options take one or two leading dashes;

@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -154,12 +152,9 @@ void ImageSurface::DrawBox(float x, float y, float dx, float dy, Color color) {
 }
 
 std::optional<PictureSize> ImageSurface::LoadPicture(const std::string& path) {
-  // BMP, PNG and JPEG, whatever the file's name says.
-  QImageReader reader(QFile::decodeName(path.c_str()));
-  reader.setDecideFormatFromContent(true);
-  QImage picture = reader.read();
+  QImage picture = pictures_.Load(path);
   if (picture.isNull()) return std::nullopt;
-  picture_ = picture.convertToFormat(QImage::Format_RGB32);
+  picture_ = std::move(picture);
   return PictureSize{picture_.width(), picture_.height()};
 }
 

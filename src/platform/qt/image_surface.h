@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/qt/picture_file.h"
 #include "platform/surface.h"
 
 namespace halvick::qt {
@@ -37,6 +38,8 @@ class ImageSurface : public Surface {
   // is ending, or a new maze is to follow, and the picture would never be shown.
   void SetRefreshPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   static constexpr int kDrawsPerPoll = 1 << 16;
+  // Where LoadPicture reads its files: the wait for a read is set here.
+  PictureFiles& Pictures() { return pictures_; }
 
   void CoverScreen() override;
   void SetBackColor(Color color) override;
@@ -76,6 +79,7 @@ class ImageSurface : public Surface {
   long width_ = 1;          // the image's size, kept here: QImage's accessors are calls
   long height_ = 1;
   QImage picture_;
+  PictureFiles pictures_;
   // What changed since the last presentation: [left, right) x [top, bottom), empty at first.
   long dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
   Color back_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,10 @@ class PacedYielder : public Yielder {
   // Handles the events that came, about once a millisecond, showing nothing; for long work
   // with no yields of its own. False once stopped.
   bool PumpInput() { return pacer_.PumpInput(); }
+  // Waits in the event loop for the time given, handling events and presenting as a pause
+  // does; for work done elsewhere, such as a picture read on another thread. False once
+  // stopped.
+  bool WaitForEvents(std::chrono::milliseconds most) { return pacer_.Wait(most); }
 
  private:
   QtFrameHost host_;
