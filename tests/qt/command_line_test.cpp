@@ -176,3 +176,63 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
 
 }  // namespace
 }  // namespace halvick::qt
+
+namespace halvick::qt {
+namespace {
+
+TEST(CommandLine, NumbersOutOfRangeSayTheRange) {
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--min-hall-width", "99999"}, "--min-hall-width must be 1 to 32767, not 99999"},
+      {{"-max-hall-width", "0"}, "-max-hall-width must be 1 to 32767, not 0"},
+      {{"--min-hall-width", "-4"}, "--min-hall-width must be 1 to 32767, not -4"},
+      {{"--max-hall-width", "32767.5"}, "--max-hall-width must be 1 to 32767, not 32767.5"},
+      {{"--min-hall-width", "123456789012345678901234567890"},
+       "--min-hall-width must be 1 to 32767, not 123456789012345678901234567890"},
+      {{"--solution-delay", "-1"}, "--solution-delay must be 0 to 32767, not -1"},
+      {{"--min-hall-width", "wide"}, "option --min-hall-width needs a number"},
+      {{"--min-hall-width", "1e3"}, "option --min-hall-width needs a number"},
+      {{"--max-hall-width", "."}, "option --max-hall-width needs a number"},
+      {{"--solution-delay"}, "option --solution-delay needs a number"},
+  };
+  for (const auto& [args, error] : refused) {
+    SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+    const LaunchOptions options = ParseCommandLine(args);
+    EXPECT_EQ(options.Mode, LaunchMode::kError);
+    EXPECT_EQ(options.Error, error);
+  }
+  const LaunchOptions edges = ParseCommandLine(
+      {"--min-hall-width", " +1 ", "--max-hall-width", "32767.4", "--solution-delay", "0.4"});
+  ASSERT_EQ(edges.Mode, LaunchMode::kSwitch) << edges.Error;
+  EXPECT_EQ(edges.Overrides.MinHallWidth, 1);
+  EXPECT_EQ(edges.Overrides.MaxHallWidth, 32767);
+  EXPECT_EQ(edges.Overrides.SolutionDelay, 0.0f);
+}
+
+TEST(CommandLine, MoreThanAHundredPicturesKeepTheFirstHundredAndSaySo) {
+  for (const int given : {100, 1000}) {
+    SCOPED_TRACE(given);
+    std::vector<std::string> args;
+    for (int i = 0; i < given; ++i) {
+      args.push_back("--image");
+      args.push_back("/p" + std::to_string(i) + ".bmp");
+    }
+    args.push_back("--image");
+    args.push_back("");  // an empty field passes no picture
+    const LaunchOptions options = ParseCommandLine(args);
+    ASSERT_EQ(options.Overrides.Images.size(), 100u);
+    EXPECT_EQ(options.Overrides.Images.back(), "/p99.bmp");
+    Settings settings;
+    ApplyOverrides(options.Overrides, settings);
+    EXPECT_EQ(settings.ImageCount, 100);
+    if (given == 100) {
+      EXPECT_TRUE(options.Warnings.empty());
+    } else {
+      EXPECT_EQ(options.Warnings,
+                std::vector<std::string>{
+                    "only the first 100 pictures are used: --image was given 1000 times"});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halvick::qt

@@ -35,9 +35,10 @@ bool WaitFor(Condition condition,
 // A child process with its own environment (args[0] is the program's path).
 class Process {
  public:
-  // passFd, when not -1, is given to the child as its file descriptor 3.
+  // passFd, when not -1, is given to the child as its file descriptor 3; output, when not
+  // empty, names a file that takes the child's standard output and error.
   Process(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-          int passFd = -1);
+          int passFd = -1, const std::string& output = {});
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
