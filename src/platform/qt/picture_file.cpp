@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -52,8 +54,41 @@ struct FileCloser {
   ~FileCloser() { ::close(Fd); }
 };
 
+std::uint32_t LittleEndian(const QByteArray& bytes, qsizetype at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return value;
+}
+
+// For an uncompressed BMP, whose reader shows whatever rows a cut file still holds: how many
+// bytes its header asks for, when the file has fewer.
+std::optional<std::uint64_t> MissingBmpBytes(const QByteArray& bytes) {
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  if (LittleEndian(bytes, 14, 4) < 40) return std::nullopt;  // an old OS/2 header
+  const auto width = static_cast<std::int32_t>(LittleEndian(bytes, 18, 4));
+  const auto height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+  const std::uint32_t bits = LittleEndian(bytes, 28, 2);
+  const std::uint32_t compression = LittleEndian(bytes, 30, 4);
+  if (compression != 0 && compression != 3) return std::nullopt;  // run-length coded
+  if (width <= 0 || height == 0 || width > kMostPixels || std::abs(height) > kMostPixels) {
+    return std::nullopt;  // left to the reader
+  }
+  const std::uint64_t row = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+  const std::uint64_t needed =
+      LittleEndian(bytes, 10, 4) + row * static_cast<std::uint64_t>(std::abs(height));
+  if (needed <= static_cast<std::uint64_t>(bytes.size())) return std::nullopt;
+  return needed;
+}
+
 PictureRead Decode(QByteArray bytes) {
   PictureRead result;
+  if (const auto needed = MissingBmpBytes(bytes)) {
+    result.Error = "it is cut short: " + std::to_string(bytes.size()) + " bytes of the " +
+                   std::to_string(*needed) + " its header gives";
+    return result;
+  }
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
