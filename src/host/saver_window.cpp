@@ -83,8 +83,12 @@ void SaverWindow::Dismiss(Gesture event, Gesture followUp) {
   if (!RequestClose()) skipNext_ = followUp;
 }
 
-void SaverWindow::Form_MouseMove() {
+void SaverWindow::PointerAt(std::int32_t x, std::int32_t y) { pointer_.emplace(x, y); }
+
+void SaverWindow::Form_MouseMove(std::int32_t x, std::int32_t y) {
   if (program_.Ended()) return;
+  if (pointer_ == std::pair(x, y)) return;
+  pointer_.emplace(x, y);
   if (moveCount_ < std::numeric_limits<std::int16_t>::max()) ++moveCount_;
   if (moveCount_ == 4) RequestClose();
   if (program_.Ended()) return;

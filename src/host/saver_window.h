@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/host_services.h"
 #include "platform/surface.h"
@@ -60,8 +62,14 @@ class SaverWindow {
   void Form_KeyDown();
   void Form_KeyPress();
   void Form_MouseDown();
-  // The movement rule: the fourth counted move asks to close the window.
-  void Form_MouseMove();
+  // The movement rule, for the pointer's position (x, y) in screen coordinates: a move to
+  // the position of the last one (or to where the pointer was when the window was shown) is
+  // no move, since systems also report one when a window appears or the cursor changes under
+  // a pointer that stays put; the fourth counted move asks to close the window.
+  void Form_MouseMove(std::int32_t x, std::int32_t y);
+  // Where the pointer is when the window is shown, in screen coordinates: a move reported
+  // there is no move.
+  void PointerAt(std::int32_t x, std::int32_t y);
   // Any close request, from the handlers above or from the system: runs the close query
   // and, when it does not refuse, the unload. True when the window closes (also once the
   // program has ended); false when the close was refused or a close query is under way.
@@ -86,6 +94,7 @@ class SaverWindow {
   std::int16_t usePassword_ = 0;
   std::int16_t moveCount_ = 0;
   std::int32_t moveStart_ = 0;
+  std::optional<std::pair<std::int32_t, std::int32_t>> pointer_;  // the last position seen
   bool cycleEntered_ = false;
   bool closing_ = false;               // a close query is under way
   Gesture skipNext_ = Gesture::kNone;  // the second event of a gesture whose close was refused

@@ -33,12 +33,17 @@ class SaverWindowTest : public ::testing::Test, public ProgramFixture {
     Load(kConsumer, "1");
     ASSERT_TRUE(saver.PasswordPathActive());
   }
-  // A move at the time of day t.
+  // A move at the time of day t, each to a new position.
   void MoveAt(double t) {
     host.Now = t;
-    saver.Form_MouseMove();
+    Move();
+  }
+  void Move() {
+    ++pointerX;
+    saver.Form_MouseMove(pointerX, 300);
   }
 
+  std::int32_t pointerX = 100;
   SaverWindow& saver = program.Saver();
 };
 
@@ -106,7 +111,7 @@ TEST_F(SaverWindowTest, ARefusedPasswordKeepsTheSaverWithTheCursorHiddenAgain) {
 
   // Nothing is handled once the program has ended.
   saver.Form_KeyDown();
-  saver.Form_MouseMove();
+  Move();
   EXPECT_EQ(host.Verifications, 2);
   EXPECT_EQ(host.EndCalls, 1);
 }
@@ -170,7 +175,7 @@ TEST_F(SaverWindowTest, EventsDuringThePasswordDialogDoNotAskAgain) {
   host.OnVerify = [this] {
     saver.Form_KeyDown();
     saver.Form_Click();
-    for (int i = 0; i < 5; ++i) saver.Form_MouseMove();
+    for (int i = 0; i < 5; ++i) Move();
   };
   saver.Form_KeyDown();
   EXPECT_EQ(host.Verifications, 1);
@@ -226,9 +231,10 @@ TEST_F(SaverWindowTest, TheFourthCountedMoveAsksToClose) {
     StoreText(f.store, kHkeyCurrentUser, kDesktop, "ScreenSaveUsePassword", "1");
     SaverWindow& form = f.program.Saver();
     form.Form_Load(f.window);
+    std::int32_t x = 0;
     for (const double t : c.times) {
       f.host.Now = t;
-      form.Form_MouseMove();
+      form.Form_MouseMove(++x, 0);
     }
     EXPECT_EQ(f.host.Verifications, c.closes);
     EXPECT_EQ(form.MoveCount(), c.count);
@@ -293,6 +299,39 @@ TEST_F(SaverWindowTest, WithoutThePasswordTheFourthMoveEndsTheProgram) {
   MoveAt(103);
   EXPECT_TRUE(program.Ended());
   EXPECT_EQ(host.Verifications, 0);
+}
+
+// Only a change of position is a move: reports at the last position, or at the one the
+// pointer had when the window was shown, neither count nor start the time.
+TEST_F(SaverWindowTest, AMoveToTheLastPositionIsNoMove) {
+  struct Point {
+    std::int32_t x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Point> moves;
+    std::int16_t count;
+  };
+  const Case cases[] = {
+      {"the same place again and again", {{5, 5}, {5, 5}, {5, 5}, {5, 5}, {5, 5}}, 1},
+      {"back and forth counts each time", {{5, 5}, {6, 5}, {5, 5}, {5, 5}, {6, 5}}, 4},
+      {"one coordinate is enough", {{5, 5}, {5, 6}, {5, 6}, {6, 6}}, 3},
+      {"where the pointer was at the start is no move", {{40, 30}, {40, 30}, {41, 30}}, 1},
+      {"and the origin is a place like any other", {{0, 0}, {0, 0}, {-1, 0}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFixture f;
+    f.version.Platform = kNt;
+    SaverWindow& form = f.program.Saver();
+    form.Form_Load(f.window);
+    form.PointerAt(40, 30);
+    f.host.Now = 100;
+    for (const Point& p : c.moves) form.Form_MouseMove(p.x, p.y);
+    EXPECT_EQ(form.MoveCount(), c.count);
+    EXPECT_EQ(form.MoveStart(), c.count > 0 ? 100 : 0);
+    EXPECT_EQ(f.program.Ended(), c.count >= 4);
+  }
 }
 
 TEST_F(SaverWindowTest, ActivationMeasuresTheWindowInPixelsRoundedHalfToEven) {

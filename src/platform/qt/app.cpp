@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -389,6 +390,8 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
 
   program.Saver().Form_Load(surface);
   ApplyOverrides(options.Overrides, program.SettingsRecord());
+  const QPoint pointer = QCursor::pos();
+  program.Saver().PointerAt(pointer.x(), pointer.y());
   for (auto& cover : covers) cover->show();
   widget.show();
   widget.raise();

@@ -19,6 +19,12 @@ void ForwardKey(SaverWindow& saver, const QKeyEvent& event) {
   if (!event.text().isEmpty()) saver.Form_KeyPress();
 }
 
+// A move with the pointer's position on the screen; the saver's logic decides what counts.
+void ForwardMove(SaverWindow& saver, const QMouseEvent& event) {
+  const QPoint at = event.globalPosition().toPoint();
+  saver.Form_MouseMove(at.x(), at.y());
+}
+
 // The system's close request: the saver's close query decides; the window stays until the
 // program ends.
 void ForwardClose(SaverWindow& saver, QCloseEvent& event) {
@@ -83,8 +89,8 @@ void SaverWidget::mouseReleaseEvent(QMouseEvent*) {
   if (rule_ == InputRule::kDismiss) saver_.Form_Click();
 }
 
-void SaverWidget::mouseMoveEvent(QMouseEvent*) {
-  if (rule_ == InputRule::kDismiss) saver_.Form_MouseMove();
+void SaverWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (rule_ == InputRule::kDismiss) ForwardMove(saver_, *event);
 }
 
 void SaverWidget::closeEvent(QCloseEvent* event) { ForwardClose(saver_, *event); }
@@ -103,7 +109,7 @@ void CoverWidget::paintEvent(QPaintEvent* event) {
 void CoverWidget::keyPressEvent(QKeyEvent* event) { ForwardKey(saver_, *event); }
 void CoverWidget::mousePressEvent(QMouseEvent*) { saver_.Form_MouseDown(); }
 void CoverWidget::mouseReleaseEvent(QMouseEvent*) { saver_.Form_Click(); }
-void CoverWidget::mouseMoveEvent(QMouseEvent*) { saver_.Form_MouseMove(); }
+void CoverWidget::mouseMoveEvent(QMouseEvent* event) { ForwardMove(saver_, *event); }
 void CoverWidget::closeEvent(QCloseEvent* event) { ForwardClose(saver_, *event); }
 
 }  // namespace halvick::qt

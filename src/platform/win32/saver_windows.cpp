@@ -100,10 +100,7 @@ bool SaverWindows::Create() {
 
 void SaverWindows::Show() {
   POINT cursor{};
-  if (GetCursorPos(&cursor)) {
-    lastMouseX_ = cursor.x;
-    lastMouseY_ = cursor.y;
-  }
+  if (GetCursorPos(&cursor)) program_.Saver().PointerAt(cursor.x, cursor.y);
   for (void* monitor : monitorWindows_) ShowWindow(static_cast<HWND>(monitor), SW_SHOWNA);
   ShowWindow(static_cast<HWND>(window_), SW_SHOW);
   SetForegroundWindow(static_cast<HWND>(window_));
@@ -185,14 +182,9 @@ std::intptr_t SaverWindows::Handle(void* windowHandle, unsigned message, std::ui
       saver.Form_Click();
       return 0;
     case WM_MOUSEMOVE: {
-      // The system also sends a move when a window appears or the cursor changes over a
-      // pointer that stays put: only a change of position is a move.
       POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       ClientToScreen(window, &point);
-      if (point.x == lastMouseX_ && point.y == lastMouseY_) return 0;
-      lastMouseX_ = point.x;
-      lastMouseY_ = point.y;
-      saver.Form_MouseMove();
+      saver.Form_MouseMove(point.x, point.y);
       return 0;
     }
     default:

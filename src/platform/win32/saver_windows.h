@@ -43,9 +43,6 @@ class SaverWindows {
   void* window_ = nullptr;
   std::vector<void*> monitorWindows_;
   void* backBrush_ = nullptr;
-  // Where the mouse was at the last move, in screen coordinates.
-  long lastMouseX_ = -1;
-  long lastMouseY_ = -1;
 };
 
 }  // namespace halvick::win32
