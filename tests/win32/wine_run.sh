@@ -4,16 +4,22 @@
 # made on first use. Arguments of the form @/unix/path are passed as Windows paths.
 #
 # Usage: wine_run.sh PREFIX [--win98] PROGRAM [ARGUMENTS...]
-#   --win98  runs in a copy of the prefix whose Windows version is set to Windows 98.
+#        wine_run.sh PREFIX --script SCRIPT [ARGUMENTS...]
+#   --win98   runs in a copy of the prefix whose Windows version is set to Windows 98.
+#   --script  runs a bash script on the display, with WINEPREFIX set, instead of a program;
+#             it starts Wine itself (for cases that send real X input).
 set -euo pipefail
 
 prefix=$1
 shift
+win98=0
+script=
 if [ "${1:-}" = --win98 ]; then
   win98=1
   shift
-else
-  win98=0
+elif [ "${1:-}" = --script ]; then
+  script=$2
+  shift 2
 fi
 
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
@@ -70,6 +76,14 @@ if [ "$win98" = 1 ]; then
   export WINEPREFIX=$prefix-win98
 else
   export WINEPREFIX=$prefix
+fi
+
+if [ -n "$script" ]; then
+  set +e
+  bash "$script" "$@"
+  status=$?
+  set -e
+  exit "$status"
 fi
 
 args=()

@@ -70,8 +70,11 @@ int Run(HINSTANCE instance) {
           program.Saver().Form_Load(surface);
           windows.Show();
           program.Saver().Form_Activate();  // returns once the program has ended
-          yielder.SetPresenter(nullptr);
-          system.SetOwner(nullptr);
+          // Nothing is left to write: the process ends at once and the system takes its
+          // windows down with it. Destroying them first would wait, under Wine without a
+          // window manager, some 2 s for an answer from X that never comes.
+          timeEndPeriod(1);
+          ExitProcess(0);
         }
       }
       timeEndPeriod(1);
