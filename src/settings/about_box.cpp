@@ -31,6 +31,17 @@ constexpr std::array<ControlSpec, 9> kControls{{
 
 const FormSpec kAboutForm{"frmAbout", "About", 5736, 2568, 3876, 6984, kControls};
 
+namespace {
+
+// The handler of each control of the form that takes clicks.
+struct AboutRoute {
+  std::string_view Control;
+  void (AboutBox::*Click)();
+};
+constexpr AboutRoute kRoutes[] = {{"cmdOK", &AboutBox::cmdOK_Click}};
+
+}  // namespace
+
 void AboutBox::Form_Load(DialogWindow& window) {
   window_ = &window;
   caption_ = "About " + std::string(kAppTitle);
@@ -42,6 +53,15 @@ void AboutBox::Form_Load(DialogWindow& window) {
 
 void AboutBox::cmdOK_Click() {
   if (window_) window_->CloseWindow();
+}
+
+bool AboutBox::Click(std::string_view control) {
+  for (const AboutRoute& route : kRoutes) {
+    if (route.Control != control) continue;
+    (this->*route.Click)();
+    return true;
+  }
+  return false;
 }
 
 std::string_view AboutBox::Text(std::string_view control) const {

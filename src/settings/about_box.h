@@ -25,6 +25,9 @@ class AboutBox {
   void Form_Load(DialogWindow& window);
   // Closes the box (also Enter and Escape).
   void cmdOK_Click();
+  // A click on the control named control of kAboutForm: runs its handler and returns true;
+  // false, with nothing run, for a control without one or a name the form does not hold.
+  bool Click(std::string_view control);
 
   const std::string& Caption() const { return caption_; }
   // The text a control shows: the fixed text of the form, or what Form_Load set.

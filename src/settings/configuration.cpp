@@ -79,27 +79,108 @@ std::string Upper(std::string_view text) {
 const FormSpec kConfigurationForm{
     "Configuration", "HalvickMaze Screen Saver Setup", 5340, 3372, 5064, 3144, kControls};
 
+namespace {
+
+// Which value of the random-colours switch an option button stands for.
+enum class OptionFor { kNone, kRandomColors, kStaticColors };
+
+// What each control of the form does when the user acts on it, and what it shows: the
+// handlers of its click and its lost focus, the text a text box holds (which a change of its
+// text writes), the swatch, the option, or the list. Controls not listed take no events.
+struct ConfigurationRoute {
+  std::string_view Control;
+  void (ConfigurationDialog::*Click)() = nullptr;
+  void (ConfigurationDialog::*LostFocus)() = nullptr;
+  std::string ConfigurationControls::*Text = nullptr;
+  Swatch ConfigurationControls::*Colour = nullptr;
+  OptionFor Option = OptionFor::kNone;
+  bool List = false;
+};
+
+using D = ConfigurationDialog;
+using C = ConfigurationControls;
+const ConfigurationRoute kRoutes[] = {
+    {.Control = "RandomColors",
+     .Click = &D::RandomColors_Click,
+     .Option = OptionFor::kRandomColors},
+    {.Control = "StaticColors",
+     .Click = &D::StaticColors_Click,
+     .Option = OptionFor::kStaticColors},
+    {.Control = "picBG", .Click = &D::picBG_Click, .Colour = &C::picBG},
+    {.Control = "picWall", .Click = &D::picWall_Click, .Colour = &C::picWall},
+    {.Control = "picAhead", .Click = &D::picAhead_Click, .Colour = &C::picAhead},
+    {.Control = "picBack", .Click = &D::picBack_Click, .Colour = &C::picBack},
+    {.Control = "MinWidth", .LostFocus = &D::MinWidth_LostFocus, .Text = &C::MinWidth},
+    {.Control = "MaxWidth", .LostFocus = &D::MaxWidth_LostFocus, .Text = &C::MaxWidth},
+    {.Control = "txtDelay", .LostFocus = &D::txtDelay_LostFocus, .Text = &C::txtDelay},
+    {.Control = "imgList", .List = true},
+    {.Control = "btnAdd", .Click = &D::btnAdd_Click},
+    {.Control = "btnRemove", .Click = &D::btnRemove_Click},
+    {.Control = "cmdAbout", .Click = &D::cmdAbout_Click},
+    {.Control = "cmdOK", .Click = &D::cmdOK_Click},
+    {.Control = "CmdCancel", .Click = &D::CmdCancel_Click},
+};
+
+// The row of the control named control, or nullptr.
+const ConfigurationRoute* RouteOf(std::string_view control) {
+  for (const ConfigurationRoute& route : kRoutes) {
+    if (route.Control == control) return &route;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 ConfigurationDialog::ConfigurationDialog(Settings& settings, RegistryApi& registry,
                                          Messages& messages, ProgramActions& program)
     : settings_(settings), registry_(registry), messages_(messages), program_(program) {}
 
-void ConfigurationDialog::SetText(TextBox box, std::string text) {
-  switch (box) {
-    case TextBox::kMinWidth:
-      controls_.MinWidth = std::move(text);
-      break;
-    case TextBox::kMaxWidth:
-      controls_.MaxWidth = std::move(text);
-      break;
-    case TextBox::kDelay:
-      controls_.txtDelay = std::move(text);
-      break;
-  }
+bool ConfigurationDialog::Click(std::string_view control) {
+  const ConfigurationRoute* route = RouteOf(control);
+  if (!route || !route->Click) return false;
+  (this->*route->Click)();
+  return true;
 }
 
-void ConfigurationDialog::SetListIndex(std::int32_t index) {
+bool ConfigurationDialog::ChangeText(std::string_view control, std::string text) {
+  const ConfigurationRoute* route = RouteOf(control);
+  if (!route || !route->Text) return false;
+  controls_.*route->Text = std::move(text);
+  return true;
+}
+
+bool ConfigurationDialog::SelectEntry(std::string_view control, std::int32_t index) {
+  const ConfigurationRoute* route = RouteOf(control);
+  if (!route || !route->List) return false;
   const auto size = static_cast<std::int32_t>(controls_.imgList.size());
   controls_.ListIndex = index >= 0 && index < size ? index : -1;
+  return true;
+}
+
+bool ConfigurationDialog::LostFocus(std::string_view control) {
+  const ConfigurationRoute* route = RouteOf(control);
+  if (!route || !route->LostFocus) return false;
+  (this->*route->LostFocus)();
+  return true;
+}
+
+ControlView ConfigurationDialog::View(std::string_view control) const {
+  ControlView view;
+  const ConfigurationRoute* route = RouteOf(control);
+  if (!route) return view;
+  if (route->Option != OptionFor::kNone) {
+    view.Checked = controls_.RandomColors == (route->Option == OptionFor::kRandomColors);
+  }
+  if (route->Colour) {
+    view.BackColor = (controls_.*route->Colour).BackColor;
+    view.Enabled = (controls_.*route->Colour).Enabled;
+  }
+  if (route->Text) view.Text = controls_.*route->Text;
+  if (route->List) {
+    view.Items = controls_.imgList;
+    view.ListIndex = controls_.ListIndex;
+  }
+  return view;
 }
 
 void ConfigurationDialog::Form_Load(ConfigurationWindow& window) {

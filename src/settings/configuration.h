@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,20 @@ struct ConfigurationControls {
   std::int32_t ListIndex = -1;       // the selected entry, -1 when none
 };
 
-// The text boxes of the dialog.
-enum class TextBox { kMinWidth, kMaxWidth, kDelay };
+// What one control of the dialog shows, which the binding copies onto its widget.
+struct ControlView {
+  bool Checked = false;                // an option button is selected
+  bool Enabled = true;                 // a swatch takes clicks
+  Color BackColor = 0;                 // a swatch's colour
+  std::string_view Text;               // a text box's text
+  std::span<const std::string> Items;  // a list box's entries, in list order
+  std::int32_t ListIndex = -1;         // a list box's selected entry, -1 when none
+};
 
 // The logic of the configuration dialog: the state of its controls and its handlers. The
-// binding shows real widgets built from kConfigurationForm, shows Controls() after every
-// handler, and forwards the user's edits (SetText, SetListIndex) and events.
+// binding shows real widgets built from kConfigurationForm, forwards what the user does to a
+// control by the control's name (Click, ChangeText, SelectEntry, LostFocus), and after every
+// handler shows each control's View.
 class ConfigurationDialog {
  public:
   ConfigurationDialog(Settings& settings, RegistryApi& registry, Messages& messages,
@@ -63,11 +72,20 @@ class ConfigurationDialog {
 
   const ConfigurationControls& Controls() const { return controls_; }
 
-  // What the user typed into a text box, and which list entry is selected (-1: none).
-  void SetText(TextBox box, std::string text);
-  void SetListIndex(std::int32_t index);
+  // --- What the user does, by the control's name in kConfigurationForm ---
+  // Each runs what the form's table gives the control for it and returns true; a control
+  // that takes no such event, or a name the form does not hold, runs nothing: false.
+  bool Click(std::string_view control);
+  // A text box's new text, kept as typed until a lost focus or OK reads it.
+  bool ChangeText(std::string_view control, std::string text);
+  // The list box entry now selected (-1, or an index beyond the list: none).
+  bool SelectEntry(std::string_view control, std::int32_t index);
+  bool LostFocus(std::string_view control);
+  // What the control shows; a default view for a name the form does not hold.
+  ControlView View(std::string_view control) const;
 
-  // Event handlers. Form_Load needs the dialog's window, which the handlers use afterwards.
+  // --- Event handlers ---
+  // Form_Load needs the dialog's window, which the handlers use afterwards.
   void Form_Load(ConfigurationWindow& window);
   void RandomColors_Click();  // the "Random Colors" option was chosen
   void StaticColors_Click();  // the "Static Colors:" option was chosen

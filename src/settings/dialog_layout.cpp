@@ -1,5 +1,6 @@
 #include "settings/dialog_layout.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/rounding.h"
@@ -13,17 +14,53 @@ const ControlSpec* FormSpec::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<const ControlSpec*> FormSpec::TabOrder() const {
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& control : Controls) order.push_back(&control);
+  std::stable_sort(order.begin(), order.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    if ((a->TabIndex < 0) != (b->TabIndex < 0)) return b->TabIndex < 0;
+    return a->TabIndex < b->TabIndex;
+  });
+  return order;
+}
+
+const ControlSpec* FormSpec::FirstFocus() const {
+  for (const ControlSpec* control : TabOrder()) {
+    if (control->TabIndex >= 0 && TakesFocus(control->Kind)) return control;
+  }
+  return nullptr;
+}
+
 const ControlSpec* FormSpec::FocusTargetOf(const ControlSpec& label) const {
   const ControlSpec* best = nullptr;
   for (const ControlSpec& control : Controls) {
-    const bool takesFocus = control.Kind != ControlKind::kLabel &&
-                            control.Kind != ControlKind::kFrame &&
-                            control.Kind != ControlKind::kContainer &&
-                            control.Kind != ControlKind::kIcon;
-    if (!takesFocus || control.TabIndex <= label.TabIndex) continue;
+    if (!TakesFocus(control.Kind) || control.TabIndex <= label.TabIndex) continue;
     if (!best || control.TabIndex < best->TabIndex) best = &control;
   }
   return best;
+}
+
+const ControlSpec* FormSpec::DefaultButton() const {
+  for (const ControlSpec& control : Controls) {
+    if (control.Role == ButtonRole::kDefault || control.Role == ButtonRole::kDefaultAndCancel) {
+      return &control;
+    }
+  }
+  return nullptr;
+}
+
+const ControlSpec* FormSpec::CancelButton() const {
+  for (const ControlSpec& control : Controls) {
+    if (control.Role == ButtonRole::kCancel || control.Role == ButtonRole::kDefaultAndCancel) {
+      return &control;
+    }
+  }
+  return nullptr;
+}
+
+bool TakesFocus(ControlKind kind) {
+  return kind != ControlKind::kLabel && kind != ControlKind::kFrame &&
+         kind != ControlKind::kContainer && kind != ControlKind::kIcon;
 }
 
 std::int32_t TwipsToPixels(std::int32_t twips) {

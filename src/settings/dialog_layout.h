@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace halvick {
 
@@ -39,7 +40,7 @@ struct ControlSpec {
   ControlKind Kind;
   // The caption or the initial text; '&' marks the access key, "&&" stands for one '&'.
   std::string_view Caption;
-  std::string_view Container;  // "" for the form itself, else the container's name
+  std::string_view Container;             // "" for the form itself, else the container's name
   std::int32_t Left, Top, Width, Height;  // twips, inside the container
   std::int32_t TabIndex;                  // -1: not in the tab order
   TextAlign Align = TextAlign::kLeft;
@@ -48,17 +49,30 @@ struct ControlSpec {
 
 struct FormSpec {
   std::string_view Name;
-  std::string_view Caption;  // the caption at design time
+  std::string_view Caption;                // the caption at design time
   std::int32_t ClientWidth, ClientHeight;  // twips
   std::int32_t Left, Top;                  // the stored position on the screen, twips
   std::span<const ControlSpec> Controls;
 
   // The control named name, or nullptr.
   const ControlSpec* Find(std::string_view name) const;
+  // Every control in tab order: those with a tab index by it, then those without one in the
+  // table's order. Bindings create their widgets and chain their focus in this order.
+  std::vector<const ControlSpec*> TabOrder() const;
+  // The control that has the focus when the form opens: the first in tab order that takes
+  // it; nullptr when none does.
+  const ControlSpec* FirstFocus() const;
   // The control that a label's access key moves the focus to: the next control in tab order
   // that takes the focus (not a label, frame or container); nullptr when there is none.
   const ControlSpec* FocusTargetOf(const ControlSpec& label) const;
+  // The buttons that Enter and Escape press; nullptr when the form has none.
+  const ControlSpec* DefaultButton() const;
+  const ControlSpec* CancelButton() const;
 };
+
+// Whether a control of this kind takes the keyboard focus (labels, frames, containers and
+// icons do not).
+bool TakesFocus(ControlKind kind);
 
 // Pixels for a length in twips at kTwipsPerPixel, rounded half to even.
 std::int32_t TwipsToPixels(std::int32_t twips);

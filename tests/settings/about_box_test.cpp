@@ -35,6 +35,23 @@ TEST(AboutBoxTest, LoadingSetsTheCaptionTitleAndVersionAndKeepsItOnTop) {
   EXPECT_EQ(window.CloseCalls, 1);
 }
 
+// A click by the control's name: OK closes the box; the labels, the icon and names the form
+// does not hold reach nothing.
+TEST(AboutBoxTest, AClickReachesOnlyTheOkButton) {
+  AboutBox about;
+  TestDialogWindow window;
+  about.Form_Load(window);
+  for (const ControlSpec& control : kAboutForm.Controls) {
+    if (control.Name == "cmdOK") continue;
+    EXPECT_FALSE(about.Click(control.Name)) << control.Name;
+  }
+  EXPECT_FALSE(about.Click("OK"));
+  EXPECT_FALSE(about.Click(""));
+  EXPECT_EQ(window.CloseCalls, 0);
+  EXPECT_TRUE(about.Click("cmdOK"));
+  EXPECT_EQ(window.CloseCalls, 1);
+}
+
 TEST(AboutBoxTest, OkIsBothTheDefaultAndTheCancelButton) {
   const ControlSpec* ok = kAboutForm.Find("cmdOK");
   ASSERT_NE(ok, nullptr);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -154,8 +156,8 @@ void ExpectFocusRule(const FocusCase& c, void (ConfigurationDialog::*leave)()) {
   TestConfigurationWindow w;
   ConfigurationDialog& d = f.program.Configuration();
   d.Form_Load(w);
-  d.SetText(TextBox::kMinWidth, c.min);
-  d.SetText(TextBox::kMaxWidth, c.max);
+  d.ChangeText("MinWidth", c.min);
+  d.ChangeText("MaxWidth", c.max);
   (d.*leave)();
   EXPECT_EQ(d.Controls().MinWidth, c.minAfter);
   EXPECT_EQ(d.Controls().MaxWidth, c.maxAfter);
@@ -189,7 +191,7 @@ TEST_F(ConfigurationTest, TheDelayTakesAnyWholeNumberAndPutsBackTheLoadedOneOthe
       {"0", "0"}, {"-5", "-5"}, {"2.5", "2.5"}, {"abc", "90"}, {"40000", "90"}, {"", "90"}};
   for (const auto& [typed, after] : cases) {
     SCOPED_TRACE(typed);
-    dialog.SetText(TextBox::kDelay, typed);
+    dialog.ChangeText("txtDelay", typed);
     dialog.txtDelay_LostFocus();
     EXPECT_EQ(Controls().txtDelay, after);
   }
@@ -221,7 +223,7 @@ TEST_F(ConfigurationTest, AFullListTellsTheUserAndAddsNothing) {
   EXPECT_TRUE(dialogWindow.FileRequests.empty());
   EXPECT_EQ(messages.Shown, (std::vector<MessageBox>{{std::string(kPictureListFull), kTitle}}));
   // Removing one makes room again.
-  dialog.SetListIndex(0);
+  dialog.SelectEntry("imgList", 0);
   dialog.btnRemove_Click();
   dialog.btnAdd_Click();
   EXPECT_EQ(Controls().imgList.back(), "/p/new.bmp");
@@ -231,9 +233,9 @@ TEST_F(ConfigurationTest, RemoveTakesTheSelectedPictureOnly) {
   Open({{"Image0", "a"}, {"Image1", "b"}, {"Image2", "c"}});
   dialog.btnRemove_Click();  // nothing selected
   EXPECT_EQ(Controls().imgList.size(), 3u);
-  dialog.SetListIndex(7);  // no such entry
+  dialog.SelectEntry("imgList", 7);  // no such entry
   EXPECT_EQ(Controls().ListIndex, -1);
-  dialog.SetListIndex(1);
+  dialog.SelectEntry("imgList", 1);
   dialog.btnRemove_Click();
   EXPECT_EQ(Controls().imgList, (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(Controls().ListIndex, -1);
@@ -251,10 +253,10 @@ TEST_F(ConfigurationTest, OkSavesEveryValueInOrderWithoutLimitsAndEnds) {
   dialog.StaticColors_Click();
   dialogWindow.Colors = {0x010203};
   dialog.picWall_Click();
-  dialog.SetText(TextBox::kMinWidth, "3");  // Enter pressed in the box: no lost focus first
-  dialog.SetText(TextBox::kMaxWidth, "abc");
-  dialog.SetText(TextBox::kDelay, "-5");
-  dialog.SetListIndex(1);
+  dialog.ChangeText("MinWidth", "3");  // Enter pressed in the box: no lost focus first
+  dialog.ChangeText("MaxWidth", "abc");
+  dialog.ChangeText("txtDelay", "-5");
+  dialog.SelectEntry("imgList", 1);
   dialog.btnRemove_Click();
   dialogWindow.Files = {"/new.bmp"};
   dialog.btnAdd_Click();
@@ -280,7 +282,7 @@ TEST_F(ConfigurationTest, OkSavesEveryValueInOrderWithoutLimitsAndEnds) {
 
 TEST_F(ConfigurationTest, OkOnAnEmptyKeyWritesInTheOrderOfTheSettings) {
   Open();
-  dialog.SetText(TextBox::kMaxWidth, "35");
+  dialog.ChangeText("MaxWidth", "35");
   dialogWindow.Files = {"/a.bmp"};
   dialog.btnAdd_Click();
   dialog.cmdOK_Click();
@@ -303,7 +305,7 @@ TEST_F(ConfigurationTest, AfterTheEndNoHandlerActs) {
   Open();
   dialog.CmdCancel_Click();
   ASSERT_TRUE(program.Ended());
-  dialog.SetText(TextBox::kMinWidth, "3");
+  dialog.ChangeText("MinWidth", "3");
   dialog.MinWidth_LostFocus();
   dialog.StaticColors_Click();
   dialogWindow.Files = {"/a.bmp"};
@@ -331,7 +333,7 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
     const std::vector<RawValue> valuesBefore = ReadValues(f.store, kHkeyCurrentUser, kKey);
     const auto path = f.store.File();
     const std::string before = ReadFileBytes(path);
-    d.SetText(TextBox::kMinWidth, "12");
+    d.ChangeText("MinWidth", "12");
     d.RandomColors_Click();
     if (closeBox) {
       d.Form_Unload();
@@ -347,7 +349,7 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxWriteNothing) {
 
 TEST_F(ConfigurationTest, AFailedSaveKeepsTheDialogOpenWithTheEdits) {
   Open();
-  dialog.SetText(TextBox::kMinWidth, "9");
+  dialog.ChangeText("MinWidth", "9");
   registry.OnSet = [](const char* name) -> std::optional<RegResult> {
     if (std::string(name) == "MinHallWidth") return kRegWriteFault;
     return std::nullopt;
@@ -362,7 +364,7 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheDialogOpenWithTheEdits) {
 
   // The record still holds the loaded values: a box left with a bad text gets them back.
   EXPECT_EQ(program.SettingsRecord().MinHallWidth, 6);
-  dialog.SetText(TextBox::kDelay, "abc");
+  dialog.ChangeText("txtDelay", "abc");
   dialog.txtDelay_LostFocus();
   EXPECT_EQ(Controls().txtDelay, "150");
 
@@ -375,6 +377,243 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheDialogOpenWithTheEdits) {
   bool saved = false;
   for (const RawValue& v : Stored()) saved |= v.Name == "MinHallWidth" && v.Data == Sz("9");
   EXPECT_TRUE(saved);
+}
+
+// ---- What the user does to a control, by its name in the form ----
+
+enum class Event { kClick, kText, kSelect, kFocus };
+
+const char* EventName(Event event) {
+  switch (event) {
+    case Event::kClick:
+      return "click";
+    case Event::kText:
+      return "text change";
+    case Event::kSelect:
+      return "selection";
+    case Event::kFocus:
+      return "lost focus";
+  }
+  return "";
+}
+
+// Sends the event to the control by its name, as a binding does.
+bool Send(ConfigurationDialog& d, std::string_view control, Event event) {
+  switch (event) {
+    case Event::kClick:
+      return d.Click(control);
+    case Event::kText:
+      return d.ChangeText(control, "17");
+    case Event::kSelect:
+      return d.SelectEntry(control, 1);
+    case Event::kFocus:
+      return d.LostFocus(control);
+  }
+  return false;
+}
+
+// Every control's state in one line, for comparisons with a readable failure.
+std::string Describe(const ConfigurationControls& c) {
+  std::string text = c.RandomColors ? "random" : "static";
+  for (const Swatch& s : {c.picBG, c.picWall, c.picAhead, c.picBack}) {
+    text += " " + std::to_string(s.BackColor) + (s.Enabled ? "+" : "-");
+  }
+  text += " [" + c.MinWidth + "|" + c.MaxWidth + "|" + c.txtDelay + "]";
+  for (const std::string& entry : c.imgList) text += " " + entry;
+  return text + " @" + std::to_string(c.ListIndex);
+}
+
+// A dialog loaded with static colours, bounds 8 and 25, delay 90 and two pictures; the
+// colour and file dialogs answer once each.
+struct RoutedDialog : ProgramFixture {
+  RoutedDialog() {
+    for (const auto& [name, text] :
+         std::vector<std::pair<std::string, std::string>>{{"RandomColors", "False"},
+                                                          {"MinHallWidth", "8"},
+                                                          {"MaxHallWidth", "25"},
+                                                          {"SolutionDelay", "90"},
+                                                          {"Image0", "a"},
+                                                          {"Image1", "b"}}) {
+      StoreText(store, kHkeyCurrentUser, kKey, name, text);
+    }
+    window.Colors = {0x010203};
+    window.Files = {"/new.bmp"};
+    dialog.Form_Load(window);
+  }
+  ConfigurationDialog& dialog = program.Configuration();
+  TestConfigurationWindow window;
+};
+
+// One control's event and what its handler, and no other, does.
+struct RouteCase {
+  const char* control;
+  Event event;
+  std::function<void(RoutedDialog&)> before;  // sets up what the handler acts on
+  std::function<void(RoutedDialog&)> expect;
+};
+
+// A swatch's click opens the colour dialog on that swatch's colour and changes that swatch.
+RouteCase SwatchCase(const char* control, Swatch ConfigurationControls::*swatch, Color loaded) {
+  return {control, Event::kClick, nullptr, [swatch, loaded](RoutedDialog& f) {
+            ASSERT_EQ(f.window.ColorRequests.size(), 1u);
+            EXPECT_EQ(f.window.ColorRequests[0].Initial, loaded);
+            ConfigurationControls want = f.dialog.Controls();
+            want.picBG.BackColor = 0x400000;
+            want.picWall.BackColor = 0x606060;
+            want.picAhead.BackColor = 0x6000;
+            want.picBack.BackColor = 0x80;
+            (want.*swatch).BackColor = 0x010203;
+            EXPECT_EQ(Describe(f.dialog.Controls()), Describe(want));
+          }};
+}
+
+// Loads the stored settings back, to see what a handler saved.
+Settings Saved(RoutedDialog& f) {
+  Settings loaded;
+  LoadSettings(loaded, f.registry, f.messages);
+  return loaded;
+}
+
+const std::vector<RouteCase>& RouteCases() {
+  static const std::vector<RouteCase> cases = {
+      {"RandomColors", Event::kClick, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_TRUE(f.dialog.Controls().RandomColors);
+         EXPECT_FALSE(f.dialog.Controls().picBG.Enabled);
+       }},
+      {"StaticColors", Event::kClick, [](RoutedDialog& f) { f.dialog.RandomColors_Click(); },
+       [](RoutedDialog& f) {
+         EXPECT_FALSE(f.dialog.Controls().RandomColors);
+         EXPECT_TRUE(f.dialog.Controls().picBG.Enabled);
+       }},
+      SwatchCase("picBG", &ConfigurationControls::picBG, 0x400000),
+      SwatchCase("picWall", &ConfigurationControls::picWall, 0x606060),
+      SwatchCase("picAhead", &ConfigurationControls::picAhead, 0x6000),
+      SwatchCase("picBack", &ConfigurationControls::picBack, 0x80),
+      {"MinWidth", Event::kText, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(Describe(f.dialog.Controls()),
+                   "static 4194304+ 6316128+ 24576+ 128+ [17|25|90] a b @-1");
+       }},
+      {"MaxWidth", Event::kText, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(Describe(f.dialog.Controls()),
+                   "static 4194304+ 6316128+ 24576+ 128+ [8|17|90] a b @-1");
+       }},
+      {"txtDelay", Event::kText, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(Describe(f.dialog.Controls()),
+                   "static 4194304+ 6316128+ 24576+ 128+ [8|25|17] a b @-1");
+       }},
+      {"MinWidth", Event::kFocus, [](RoutedDialog& f) { f.dialog.ChangeText("MinWidth", "3"); },
+       [](RoutedDialog& f) {
+         EXPECT_EQ(f.dialog.Controls().MinWidth, "6");
+         EXPECT_EQ(f.dialog.Controls().MaxWidth, "25");
+       }},
+      {"MaxWidth", Event::kFocus, [](RoutedDialog& f) { f.dialog.ChangeText("MaxWidth", "4"); },
+       [](RoutedDialog& f) {
+         EXPECT_EQ(f.dialog.Controls().MinWidth, "4");
+         EXPECT_EQ(f.dialog.Controls().MaxWidth, "4");
+       }},
+      {"txtDelay", Event::kFocus, [](RoutedDialog& f) { f.dialog.ChangeText("txtDelay", "x"); },
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().txtDelay, "90"); }},
+      {"imgList", Event::kSelect, nullptr,
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().ListIndex, 1); }},
+      {"btnAdd", Event::kClick, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(f.dialog.Controls().imgList, (std::vector<std::string>{"a", "b", "/new.bmp"}));
+       }},
+      {"btnRemove", Event::kClick, [](RoutedDialog& f) { f.dialog.SelectEntry("imgList", 0); },
+       [](RoutedDialog& f) {
+         EXPECT_EQ(f.dialog.Controls().imgList, (std::vector<std::string>{"b"}));
+       }},
+      {"cmdAbout", Event::kClick, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(f.window.AboutShown, 1);
+         EXPECT_FALSE(f.program.Ended());
+       }},
+      {"cmdOK", Event::kClick, [](RoutedDialog& f) { f.dialog.ChangeText("MinWidth", "12"); },
+       [](RoutedDialog& f) {
+         EXPECT_TRUE(f.program.Ended());
+         EXPECT_EQ(Saved(f).MinHallWidth, 12);
+       }},
+      {"CmdCancel", Event::kClick, [](RoutedDialog& f) { f.dialog.ChangeText("MinWidth", "12"); },
+       [](RoutedDialog& f) {
+         EXPECT_TRUE(f.program.Ended());
+         EXPECT_EQ(f.window.CloseCalls, 1);
+         EXPECT_EQ(Saved(f).MinHallWidth, 8);
+       }},
+  };
+  return cases;
+}
+
+TEST(ConfigurationRoutesTest, EachControlsEventReachesTheHandlerTheFormGivesIt) {
+  for (const RouteCase& c : RouteCases()) {
+    SCOPED_TRACE(std::string(c.control) + ", " + EventName(c.event));
+    RoutedDialog f;
+    if (c.before) c.before(f);
+    EXPECT_TRUE(Send(f.dialog, c.control, c.event));
+    c.expect(f);
+  }
+}
+
+// Every other event of a control of the form, and every event of a name the form does not
+// hold (names compare exactly), reaches nothing: no handler runs and no control changes.
+TEST(ConfigurationRoutesTest, NoOtherEventAndNoOtherNameReachesAnything) {
+  std::set<std::pair<std::string, Event>> routed;
+  for (const RouteCase& c : RouteCases()) routed.insert({c.control, c.event});
+  std::vector<std::string> names = {"", "nope", "picbg", "CMDOK", "Label1", "cmdOK "};
+  for (const ControlSpec& control : kConfigurationForm.Controls) {
+    names.emplace_back(control.Name);
+  }
+
+  RoutedDialog f;
+  const std::string before = Describe(f.dialog.Controls());
+  int reached = 0;
+  for (const std::string& name : names) {
+    for (const Event event : {Event::kClick, Event::kText, Event::kSelect, Event::kFocus}) {
+      if (routed.count({name, event})) {
+        ++reached;
+        continue;
+      }
+      EXPECT_FALSE(Send(f.dialog, name, event)) << name << ", " << EventName(event);
+    }
+  }
+  EXPECT_EQ(reached, static_cast<int>(routed.size()));  // every routed control is in the form
+  EXPECT_EQ(Describe(f.dialog.Controls()), before);
+  EXPECT_TRUE(f.window.ColorRequests.empty());
+  EXPECT_TRUE(f.window.FileRequests.empty());
+  EXPECT_EQ(f.window.AboutShown, 0);
+  EXPECT_FALSE(f.program.Ended());
+}
+
+// Each control's view is the state it shows, by its name.
+TEST(ConfigurationRoutesTest, EachControlShowsItsOwnState) {
+  RoutedDialog f;
+  f.dialog.SelectEntry("imgList", 1);
+  f.dialog.ChangeText("txtDelay", "-3");
+  EXPECT_FALSE(f.dialog.View("RandomColors").Checked);
+  EXPECT_TRUE(f.dialog.View("StaticColors").Checked);
+  const std::pair<const char*, Color> swatches[] = {
+      {"picBG", 0x400000}, {"picWall", 0x606060}, {"picAhead", 0x6000}, {"picBack", 0x80}};
+  for (const auto& [name, colour] : swatches) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(f.dialog.View(name).BackColor, colour);
+    EXPECT_TRUE(f.dialog.View(name).Enabled);
+  }
+  EXPECT_EQ(f.dialog.View("MinWidth").Text, "8");
+  EXPECT_EQ(f.dialog.View("MaxWidth").Text, "25");
+  EXPECT_EQ(f.dialog.View("txtDelay").Text, "-3");
+  const ControlView list = f.dialog.View("imgList");
+  EXPECT_EQ(std::vector<std::string>(list.Items.begin(), list.Items.end()),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(list.ListIndex, 1);
+
+  f.dialog.Click("RandomColors");
+  EXPECT_TRUE(f.dialog.View("RandomColors").Checked);
+  EXPECT_FALSE(f.dialog.View("StaticColors").Checked);
+  EXPECT_FALSE(f.dialog.View("picAhead").Enabled);
+  EXPECT_TRUE(f.dialog.View("nope").Text.empty());
 }
 
 }  // namespace

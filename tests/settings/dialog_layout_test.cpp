@@ -66,6 +66,59 @@ TEST(DialogLayoutTest, EachLabelsAccessKeyMovesTheFocusToTheControlItNames) {
   EXPECT_EQ(kConfigurationForm.FocusTargetOf(*kConfigurationForm.Find("CmdCancel")), nullptr);
 }
 
+// The bindings create the widgets and chain the focus in the form's tab order, start with
+// the focus on its first control that takes it, and press its default and cancel buttons for
+// Enter and Escape.
+TEST(DialogLayoutTest, TheTabOrderFocusAndButtonsComeFromTheForm) {
+  struct FormCase {
+    const FormSpec* form;
+    std::vector<std::string> order;
+    const char* first;
+    const char* enter;
+    const char* escape;
+  };
+  const FormCase cases[] = {
+      {&kConfigurationForm,
+       {"RandomColors", "StaticColors", "Label1(0)", "picBG",     "Label1(1)",
+        "picWall",      "Label1(2)",    "picAhead",  "Label1(3)", "picBack",
+        "Label1(4)",    "MinWidth",     "Label1(5)", "MaxWidth",  "Label1(7)",
+        "txtDelay",     "Label1(6)",    "imgList",   "btnAdd",    "btnRemove",
+        "cmdAbout",     "cmdOK",        "CmdCancel", "Frame1",    "Picture6"},
+       "RandomColors",
+       "cmdOK",
+       "CmdCancel"},
+      // Controls outside the tab order follow, in the form's order.
+      {&kAboutForm,
+       {"cmdOK", "picIcon", "lblTitle", "lblVersion", "lblDescription", "Label1", "Label2",
+        "Label3", "lblDisclaimer"},
+       "cmdOK",
+       "cmdOK",
+       "cmdOK"},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(std::string(c.form->Name));
+    std::vector<std::string> order;
+    for (const ControlSpec* control : c.form->TabOrder()) order.emplace_back(control->Name);
+    EXPECT_EQ(order, c.order);
+    ASSERT_NE(c.form->FirstFocus(), nullptr);
+    EXPECT_EQ(c.form->FirstFocus()->Name, c.first);
+    ASSERT_NE(c.form->DefaultButton(), nullptr);
+    EXPECT_EQ(c.form->DefaultButton()->Name, c.enter);
+    ASSERT_NE(c.form->CancelButton(), nullptr);
+    EXPECT_EQ(c.form->CancelButton()->Name, c.escape);
+  }
+
+  // A form without focusable controls or buttons has none of them.
+  const ControlSpec labels[] = {{"b", ControlKind::kLabel, "", "", 0, 0, 1, 1, 1},
+                                {"a", ControlKind::kFrame, "", "", 0, 0, 1, 1, 0}};
+  const FormSpec bare{"bare", "", 10, 10, 0, 0, labels};
+  ASSERT_EQ(bare.TabOrder().size(), 2u);
+  EXPECT_EQ(bare.TabOrder()[0]->Name, "a");
+  EXPECT_EQ(bare.FirstFocus(), nullptr);
+  EXPECT_EQ(bare.DefaultButton(), nullptr);
+  EXPECT_EQ(bare.CancelButton(), nullptr);
+}
+
 TEST(DialogLayoutTest, AccessKeysFollowTheFirstSingleAmpersand) {
   const std::pair<const char*, char> cases[] = {
       {"&Random Colors", 'R'}, {"Ba&cktrack:", 'C'}, {"Mi&n Hall Width:", 'N'},

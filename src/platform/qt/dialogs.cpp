@@ -91,14 +91,9 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
     if (allFit || font.pixelSize() <= 8) break;
   }
   // The tab order, and each label's access key moving to the control it names.
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& control : table.Controls) {
-    if (control.TabIndex >= 0) order.push_back(&control);
-  }
-  std::sort(order.begin(), order.end(),
-            [](const ControlSpec* a, const ControlSpec* b) { return a->TabIndex < b->TabIndex; });
   QWidget* previous = nullptr;
-  for (const ControlSpec* control : order) {
+  for (const ControlSpec* control : table.TabOrder()) {
+    if (control->TabIndex < 0) continue;
     QWidget* widget = widgets[std::string(control->Name)];
     if (control->Kind == ControlKind::kLabel) {
       if (const ControlSpec* target = table.FocusTargetOf(*control)) {
@@ -241,48 +236,36 @@ void ConfigurationWidget::Build() {
                           return nullptr;
                         });
 
-  auto radio = [this](std::string_view name) { return static_cast<QRadioButton*>(Control(name)); };
-  connect(radio("RandomColors"), &QRadioButton::clicked, this,
-          [this] { Run([this] { logic_.RandomColors_Click(); }); });
-  connect(radio("StaticColors"), &QRadioButton::clicked, this,
-          [this] { Run([this] { logic_.StaticColors_Click(); }); });
-
-  const std::pair<std::string_view, void (ConfigurationDialog::*)()> swatches[] = {
-      {"picBG", &ConfigurationDialog::picBG_Click},
-      {"picWall", &ConfigurationDialog::picWall_Click},
-      {"picAhead", &ConfigurationDialog::picAhead_Click},
-      {"picBack", &ConfigurationDialog::picBack_Click}};
-  for (const auto& swatch : swatches) {
-    const auto handler = swatch.second;
-    connect(static_cast<SwatchWidget*>(Control(swatch.first)), &SwatchWidget::clicked, this,
-            [this, handler] { Handle(handler); });
-  }
-
-  const std::pair<std::string_view, TextBox> boxes[] = {{"MinWidth", TextBox::kMinWidth},
-                                                        {"MaxWidth", TextBox::kMaxWidth},
-                                                        {"txtDelay", TextBox::kDelay}};
-  for (const auto& [name, box] : boxes) {
-    auto* edit = static_cast<QLineEdit*>(Control(name));
-    textBoxes_.emplace(edit, box);
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, box = box](const QString& text) { logic_.SetText(box, StdText(text)); });
-  }
-
-  auto* list = static_cast<QListWidget*>(Control("imgList"));
-  connect(list, &QListWidget::currentRowChanged, this,
-          [this](int row) { logic_.SetListIndex(row); });
-
-  const std::pair<std::string_view, void (ConfigurationDialog::*)()> buttons[] = {
-      {"btnAdd", &ConfigurationDialog::btnAdd_Click},
-      {"btnRemove", &ConfigurationDialog::btnRemove_Click},
-      {"cmdAbout", &ConfigurationDialog::cmdAbout_Click},
-      {"cmdOK", &ConfigurationDialog::cmdOK_Click},
-      {"CmdCancel", &ConfigurationDialog::CmdCancel_Click}};
-  for (const auto& button : buttons) {
-    const auto handler = button.second;
-    connect(static_cast<QPushButton*>(Control(button.first)), &QPushButton::clicked, this,
-            [this, handler] { Handle(handler); });
+  // Each widget forwards what the user does to it by its control's name.
+  for (const ControlSpec& control : kConfigurationForm.Controls) {
+    const std::string_view name = control.Name;
+    QWidget* widget = Control(name);
+    switch (control.Kind) {
+      case ControlKind::kOptionButton:
+        connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, this,
+                [this, name] { Click(name); });
+        break;
+      case ControlKind::kSwatch:
+        connect(static_cast<SwatchWidget*>(widget), &SwatchWidget::clicked, this,
+                [this, name] { Click(name); });
+        break;
+      case ControlKind::kButton:
+        connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+                [this, name] { Click(name); });
+        break;
+      case ControlKind::kTextBox:
+        textBoxes_.emplace(widget, name);
+        widget->installEventFilter(this);
+        connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
+                [this, name](const QString& text) { logic_.ChangeText(name, StdText(text)); });
+        break;
+      case ControlKind::kListBox:
+        connect(static_cast<QListWidget*>(widget), &QListWidget::currentRowChanged, this,
+                [this, name](int row) { logic_.SelectEntry(name, row); });
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -291,12 +274,13 @@ QWidget* ConfigurationWidget::Control(std::string_view name) const { return Find
 void ConfigurationWidget::Load() {
   logic_.Form_Load(*this);
   ShowControls();
-  if (QWidget* first = Control("RandomColors")) first->setFocus(Qt::OtherFocusReason);
+  if (const ControlSpec* first = kConfigurationForm.FirstFocus()) {
+    if (QWidget* widget = Control(first->Name)) widget->setFocus(Qt::OtherFocusReason);
+  }
 }
 
-void ConfigurationWidget::Handle(void (ConfigurationDialog::*handler)()) {
-  (logic_.*handler)();
-  if (!closedByLogic_) ShowControls();
+void ConfigurationWidget::Click(std::string_view control) {
+  Run([this, control] { logic_.Click(control); });
 }
 
 template <typename Handler>
@@ -306,36 +290,41 @@ void ConfigurationWidget::Run(Handler handler) {
 }
 
 void ConfigurationWidget::ShowControls() {
-  const ConfigurationControls& state = logic_.Controls();
-  static_cast<QRadioButton*>(Control("RandomColors"))->setChecked(state.RandomColors);
-  static_cast<QRadioButton*>(Control("StaticColors"))->setChecked(!state.RandomColors);
-  const std::pair<std::string_view, const Swatch*> swatches[] = {{"picBG", &state.picBG},
-                                                                 {"picWall", &state.picWall},
-                                                                 {"picAhead", &state.picAhead},
-                                                                 {"picBack", &state.picBack}};
-  for (const auto& [name, swatch] : swatches) {
-    auto* widget = static_cast<SwatchWidget*>(Control(name));
-    widget->SetColor(swatch->BackColor);
-    widget->setEnabled(swatch->Enabled);
+  for (const ControlSpec& control : kConfigurationForm.Controls) {
+    const ControlView view = logic_.View(control.Name);
+    QWidget* widget = Control(control.Name);
+    switch (control.Kind) {
+      case ControlKind::kOptionButton:
+        static_cast<QRadioButton*>(widget)->setChecked(view.Checked);
+        break;
+      case ControlKind::kSwatch:
+        static_cast<SwatchWidget*>(widget)->SetColor(view.BackColor);
+        widget->setEnabled(view.Enabled);
+        break;
+      case ControlKind::kTextBox: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        const QString wanted = Text(view.Text);
+        if (edit->text() != wanted) edit->setText(wanted);
+        break;
+      }
+      case ControlKind::kListBox: {
+        auto* list = static_cast<QListWidget*>(widget);
+        const QSignalBlocker blocker(list);
+        QStringList items;
+        for (const std::string& entry : view.Items) items << Text(entry);
+        QStringList shown;
+        for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
+        if (shown != items) {
+          list->clear();
+          list->addItems(items);
+        }
+        list->setCurrentRow(view.ListIndex);
+        break;
+      }
+      default:
+        break;
+    }
   }
-  const std::pair<std::string_view, const std::string*> texts[] = {
-      {"MinWidth", &state.MinWidth}, {"MaxWidth", &state.MaxWidth}, {"txtDelay", &state.txtDelay}};
-  for (const auto& [name, text] : texts) {
-    auto* edit = static_cast<QLineEdit*>(Control(name));
-    const QString wanted = Text(*text);
-    if (edit->text() != wanted) edit->setText(wanted);
-  }
-  auto* list = static_cast<QListWidget*>(Control("imgList"));
-  const QSignalBlocker blocker(list);
-  QStringList items;
-  for (const std::string& entry : state.imgList) items << Text(entry);
-  QStringList shown;
-  for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
-  if (shown != items) {
-    list->clear();
-    list->addItems(items);
-  }
-  list->setCurrentRow(state.ListIndex);
 }
 
 bool ConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -346,20 +335,8 @@ bool ConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
     // of the form's own.
     if (found != textBoxes_.end() && reason != Qt::ActiveWindowFocusReason &&
         reason != Qt::PopupFocusReason) {
-      const TextBox box = found->second;
-      Run([this, box] {
-        switch (box) {
-          case TextBox::kMinWidth:
-            logic_.MinWidth_LostFocus();
-            break;
-          case TextBox::kMaxWidth:
-            logic_.MaxWidth_LostFocus();
-            break;
-          case TextBox::kDelay:
-            logic_.txtDelay_LostFocus();
-            break;
-        }
-      });
+      const std::string_view name = found->second;
+      Run([this, name] { logic_.LostFocus(name); });
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -418,7 +395,7 @@ std::optional<std::string> ConfigurationWidget::GetOpenFileNameA(const OpenFileR
 }
 
 void ConfigurationWidget::reject() {
-  Run([this] { logic_.CmdCancel_Click(); });
+  if (const ControlSpec* cancel = kConfigurationForm.CancelButton()) Click(cancel->Name);
 }
 
 void ConfigurationWidget::closeEvent(QCloseEvent* event) {
@@ -455,8 +432,10 @@ AboutWidget::AboutWidget(AboutBox& logic, QWidget* parent) : QDialog(parent), lo
     font.setBold(true);
     title->setFont(font);
   }
-  if (auto* ok = static_cast<QPushButton*>(Control("cmdOK"))) {
-    connect(ok, &QPushButton::clicked, this, [this] { logic_.cmdOK_Click(); });
+  for (const ControlSpec& control : kAboutForm.Controls) {
+    if (control.Kind != ControlKind::kButton) continue;
+    connect(static_cast<QPushButton*>(Control(control.Name)), &QPushButton::clicked, this,
+            [this, name = control.Name] { logic_.Click(name); });
   }
 }
 
@@ -481,7 +460,12 @@ void AboutWidget::SetTopmost() {
 
 void AboutWidget::CloseWindow() { done(QDialog::Accepted); }
 
-void AboutWidget::reject() { logic_.cmdOK_Click(); }
-void AboutWidget::accept() { logic_.cmdOK_Click(); }
+void AboutWidget::reject() {
+  if (const ControlSpec* cancel = kAboutForm.CancelButton()) logic_.Click(cancel->Name);
+}
+
+void AboutWidget::accept() {
+  if (const ControlSpec* ok = kAboutForm.DefaultButton()) logic_.Click(ok->Name);
+}
 
 }  // namespace halvick::qt

@@ -70,13 +70,13 @@ class ConfigurationWidget : public QDialog, public ConfigurationWindow {
   template <typename Handler>
   void Run(Handler handler);
   void ShowControls();
-  // Runs a handler of the logic by its member, then shows the controls' state.
-  void Handle(void (ConfigurationDialog::*handler)());
+  // A click on the control named control, then the controls' state.
+  void Click(std::string_view control);
 
   ConfigurationDialog& logic_;
   AboutBox& about_;
   std::map<std::string, QWidget*, std::less<>> controls_;
-  std::map<QObject*, TextBox> textBoxes_;
+  std::map<QObject*, std::string_view> textBoxes_;  // each text box's control name
   bool closedByLogic_ = false;
 };
 

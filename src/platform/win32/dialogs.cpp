@@ -59,8 +59,10 @@ void PlaceForm(HWND dialog, const FormSpec& form) {
                rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The control of an identifier, or nullptr.
+// The control of an identifier, or nullptr. IDCANCEL (Escape, and the About box's close box)
+// is the form's cancel button, also when that is the default button too.
 const ControlSpec* ControlOf(const FormSpec& form, int id) {
+  if (id == kIdCancel) return form.CancelButton();
   for (const ControlSpec& control : form.Controls) {
     if (ControlId(form, control) == id) return &control;
   }
@@ -70,16 +72,10 @@ const ControlSpec* ControlOf(const FormSpec& form, int id) {
 // One child window per control, in tab order, at the place of the table (containers add
 // their own place). Borderless containers are not windows of their own.
 void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON icon) {
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& control : form.Controls) order.push_back(&control);
-  std::stable_sort(order.begin(), order.end(), [](const ControlSpec* a, const ControlSpec* b) {
-    const auto rank = [](const ControlSpec* c) { return c->TabIndex < 0 ? 1 << 30 : c->TabIndex; };
-    return rank(a) < rank(b);
-  });
   const auto font = static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0));
   std::string_view radioContainer;
   bool inRadioGroup = false;
-  for (const ControlSpec* control : order) {
+  for (const ControlSpec* control : form.TabOrder()) {
     std::int32_t left = control->Left, top = control->Top;
     if (const ControlSpec* container = form.Find(control->Container)) {
       left += container->Left;
@@ -247,90 +243,76 @@ void ConfigurationDialogWindow::Command(int id, int code) {
   const ControlSpec* control = ControlOf(kConfigurationForm, id);
   if (!control) return;
   ConfigurationDialog& dialog = program_.Configuration();
-  const std::string_view name = control->Name;
   const HWND child = GetDlgItem(static_cast<HWND>(window_), id);
-  if (control->Kind == ControlKind::kTextBox) {
-    const TextBox box = name == "MinWidth"   ? TextBox::kMinWidth
-                        : name == "MaxWidth" ? TextBox::kMaxWidth
-                                             : TextBox::kDelay;
-    if (code == EN_CHANGE) {
-      if (!updating_) dialog.SetText(box, WindowText(child));
-      return;
-    }
-    if (code != EN_KILLFOCUS) return;
-    if (box == TextBox::kMinWidth) dialog.MinWidth_LostFocus();
-    if (box == TextBox::kMaxWidth) dialog.MaxWidth_LostFocus();
-    if (box == TextBox::kDelay) dialog.txtDelay_LostFocus();
-  } else if (control->Kind == ControlKind::kListBox) {
-    if (code != LBN_SELCHANGE) return;
-    dialog.SetListIndex(static_cast<std::int32_t>(SendMessageA(child, LB_GETCURSEL, 0, 0)));
-  } else {
-    if (code != BN_CLICKED) return;
-    if (name == "RandomColors") dialog.RandomColors_Click();
-    if (name == "StaticColors") dialog.StaticColors_Click();
-    if (name == "picBG") dialog.picBG_Click();
-    if (name == "picWall") dialog.picWall_Click();
-    if (name == "picAhead") dialog.picAhead_Click();
-    if (name == "picBack") dialog.picBack_Click();
-    if (name == "btnAdd") dialog.btnAdd_Click();
-    if (name == "btnRemove") dialog.btnRemove_Click();
-    if (name == "cmdAbout") dialog.cmdAbout_Click();
-    if (name == "cmdOK") dialog.cmdOK_Click();
-    if (name == "CmdCancel") dialog.CmdCancel_Click();
+  // Each control's notifications as what the user did to it, by its name.
+  switch (control->Kind) {
+    case ControlKind::kTextBox:
+      if (code == EN_CHANGE) {
+        if (!updating_) dialog.ChangeText(control->Name, WindowText(child));
+        return;
+      }
+      if (code != EN_KILLFOCUS) return;
+      dialog.LostFocus(control->Name);
+      break;
+    case ControlKind::kListBox:
+      if (code != LBN_SELCHANGE) return;
+      dialog.SelectEntry(control->Name,
+                         static_cast<std::int32_t>(SendMessageA(child, LB_GETCURSEL, 0, 0)));
+      break;
+    default:
+      if (code != BN_CLICKED) return;
+      dialog.Click(control->Name);
+      break;
   }
   if (!program_.Ended()) ShowControls();
 }
 
-// Shows the state of the controls that the dialog's logic holds.
+// Shows what each control of the dialog's logic shows.
 void ConfigurationDialogWindow::ShowControls() {
   const auto window = static_cast<HWND>(window_);
-  const ConfigurationControls& controls = program_.Configuration().Controls();
-  const auto item = [&](std::string_view name) {
-    const ControlSpec* control = kConfigurationForm.Find(name);
-    return control ? GetDlgItem(window, ControlId(kConfigurationForm, *control)) : nullptr;
-  };
+  const ConfigurationDialog& dialog = program_.Configuration();
   updating_ = true;
-  CheckDlgButton(window, GetDlgCtrlID(item("RandomColors")),
-                 controls.RandomColors ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(window, GetDlgCtrlID(item("StaticColors")),
-                 controls.RandomColors ? BST_UNCHECKED : BST_CHECKED);
-  for (const auto& [name, swatch] :
-       {std::pair{"picBG", &controls.picBG}, std::pair{"picWall", &controls.picWall},
-        std::pair{"picAhead", &controls.picAhead}, std::pair{"picBack", &controls.picBack}}) {
-    HWND child = item(name);
-    EnableWindow(child, swatch->Enabled ? TRUE : FALSE);
-    InvalidateRect(child, nullptr, FALSE);
-  }
-  for (const auto& [name, text] :
-       {std::pair{"MinWidth", &controls.MinWidth}, std::pair{"MaxWidth", &controls.MaxWidth},
-        std::pair{"txtDelay", &controls.txtDelay}}) {
-    HWND child = item(name);
-    if (WindowText(child) != *text) SetWindowTextA(child, text->c_str());
-  }
-  HWND list = item("imgList");
-  if (shownList_ != controls.imgList) {
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (const std::string& entry : controls.imgList) {
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  for (const ControlSpec& control : kConfigurationForm.Controls) {
+    const ControlView view = dialog.View(control.Name);
+    const int id = ControlId(kConfigurationForm, control);
+    HWND child = GetDlgItem(window, id);
+    switch (control.Kind) {
+      case ControlKind::kOptionButton:
+        CheckDlgButton(window, id, view.Checked ? BST_CHECKED : BST_UNCHECKED);
+        break;
+      case ControlKind::kSwatch:
+        EnableWindow(child, view.Enabled ? TRUE : FALSE);
+        InvalidateRect(child, nullptr, FALSE);
+        break;
+      case ControlKind::kTextBox:
+        if (WindowText(child) != view.Text) SetWindowTextA(child, std::string(view.Text).c_str());
+        break;
+      case ControlKind::kListBox:
+        if (!std::equal(shownList_.begin(), shownList_.end(), view.Items.begin(),
+                        view.Items.end())) {
+          SendMessageA(child, LB_RESETCONTENT, 0, 0);
+          for (const std::string& entry : view.Items) {
+            SendMessageA(child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+          }
+          shownList_.assign(view.Items.begin(), view.Items.end());
+        }
+        SendMessageA(child, LB_SETCURSEL, static_cast<WPARAM>(view.ListIndex), 0);
+        break;
+      default:
+        break;
     }
-    shownList_ = controls.imgList;
   }
-  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(controls.ListIndex), 0);
   updating_ = false;
 }
 
 void ConfigurationDialogWindow::DrawSwatch(const void* drawItem) {
   const auto& draw = *static_cast<const DRAWITEMSTRUCT*>(drawItem);
-  const ConfigurationControls& controls = program_.Configuration().Controls();
   const ControlSpec* control = ControlOf(kConfigurationForm, static_cast<int>(draw.CtlID));
   if (!control) return;
-  const Swatch* swatch = control->Name == "picBG"      ? &controls.picBG
-                         : control->Name == "picWall"  ? &controls.picWall
-                         : control->Name == "picAhead" ? &controls.picAhead
-                                                       : &controls.picBack;
+  const ControlView view = program_.Configuration().View(control->Name);
   RECT rect = draw.rcItem;
   DrawEdge(draw.hDC, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(swatch->BackColor & 0xFFFFFF));
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(view.BackColor & 0xFFFFFF));
   FillRect(draw.hDC, &rect, brush);
   DeleteObject(brush);
   if (draw.itemState & ODS_FOCUS) {
@@ -376,8 +358,10 @@ std::intptr_t ConfigurationDialogWindow::HandleAbout(void* windowHandle, unsigne
       return TRUE;
     }
     case WM_COMMAND:
-      // Enter, Escape and the close box press OK.
-      if (LOWORD(wParam) == kIdOk || LOWORD(wParam) == kIdCancel) about.cmdOK_Click();
+      // A button by its name; Enter, Escape and the close box press the form's OK.
+      if (const ControlSpec* control = ControlOf(kAboutForm, LOWORD(wParam))) {
+        about.Click(control->Name);
+      }
       return TRUE;
     default:
       return FALSE;
