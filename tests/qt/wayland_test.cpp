@@ -163,7 +163,10 @@ class Sway {
   }
   void AddEnvironment(std::string entry) { extraEnvironment_.push_back(std::move(entry)); }
 
-  // One output's picture through the compositor; null when it cannot be taken.
+  // One output's picture through the compositor; null when it cannot be taken. One output
+  // at a time: a capture of the whole layout here shows the output whose window was mapped
+  // last as sway's empty background, even after the client has repainted it whole, while a
+  // capture of that output alone shows the window.
   QImage Shot(const std::string& output) const {
     const fs::path file = home_ / ("shot-" + output + ".png");
     std::error_code ignored;
