@@ -275,12 +275,15 @@ QImage PictureFiles::Load(const std::string& path) {
 
   std::unique_lock<std::mutex> guard(read->Lock);
   if (wait_) {
-    // In short waits, each handling the events that come: the read is taken within a few
-    // milliseconds of its end.
+    // In waits that handle the events as they come: short at first, since most reads end in
+    // a millisecond or two, then longer, so that a read the file system holds up costs few
+    // wake-ups.
+    auto slice = std::chrono::milliseconds(1);
     for (auto now = Clock::now(); !read->Done && now < read->Deadline; now = Clock::now()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(read->Deadline - now);
       guard.unlock();
-      const bool going = wait_(std::min(left, kWaitSlice));
+      const bool going = wait_(std::min(left, slice));
+      slice = std::min(slice * 2, kLongestWait);
       guard.lock();
       // The program is stopping: no picture, and nothing to report.
       if (!going) return {};

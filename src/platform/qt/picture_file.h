@@ -47,8 +47,8 @@ class PictureFiles {
   using Reader = std::function<PictureRead(const std::string&)>;
   using Report = std::function<void(const std::string&)>;
   static constexpr std::chrono::milliseconds kTimeLimit = std::chrono::seconds(10);
-  // How long one wait lasts before the read is looked at again.
-  static constexpr std::chrono::milliseconds kWaitSlice = std::chrono::milliseconds(4);
+  // The longest of the waits between two looks at a read under way.
+  static constexpr std::chrono::milliseconds kLongestWait = std::chrono::milliseconds(32);
 
   PictureFiles();
   ~PictureFiles();
