@@ -52,12 +52,29 @@ TEST(AboutBoxTest, AClickReachesOnlyTheOkButton) {
   EXPECT_EQ(window.CloseCalls, 1);
 }
 
-TEST(AboutBoxTest, OkIsBothTheDefaultAndTheCancelButton) {
-  const ControlSpec* ok = kAboutForm.Find("cmdOK");
-  ASSERT_NE(ok, nullptr);
-  EXPECT_EQ(ok->Role, ButtonRole::kDefaultAndCancel);
-  EXPECT_EQ(kAboutForm.ClientWidth, 5736);
-  EXPECT_EQ(kAboutForm.ClientHeight, 2568);
+// Enter and Escape press the form's default and cancel buttons: both are OK, which closes it.
+TEST(AboutBoxTest, EnterAndEscapeBothCloseTheBox) {
+  for (const ControlSpec* pressed : {kAboutForm.DefaultButton(), kAboutForm.CancelButton()}) {
+    ASSERT_NE(pressed, nullptr);
+    SCOPED_TRACE(std::string(pressed->Name));
+    AboutBox about;
+    TestDialogWindow window;
+    about.Form_Load(window);
+    EXPECT_TRUE(about.Click(pressed->Name));
+    EXPECT_EQ(window.CloseCalls, 1);
+  }
+}
+
+// The box is as large as its form says, so that every control shows whole.
+TEST(AboutBoxTest, EveryControlLiesInsideTheBox) {
+  for (const ControlSpec& c : kAboutForm.Controls) {
+    SCOPED_TRACE(std::string(c.Name));
+    EXPECT_TRUE(c.Container.empty());
+    EXPECT_GE(c.Left, 0);
+    EXPECT_GE(c.Top, 0);
+    EXPECT_LE(c.Left + c.Width, kAboutForm.ClientWidth);
+    EXPECT_LE(c.Top + c.Height, kAboutForm.ClientHeight);
+  }
 }
 
 }  // namespace

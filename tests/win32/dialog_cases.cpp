@@ -259,7 +259,8 @@ void ConfigureCancelCase(const CaseArguments& run) {
   Check(ReadValues(kSettingsKey) == before, "nothing was written");
 }
 
-// Alt+U opens the About box over the dialog; Enter closes it and the dialog goes on.
+// Alt+U opens the About box over the dialog; Enter closes it, and so does Escape, since its
+// one button is both the default and the cancel button; the dialog goes on.
 void AboutCase(const CaseArguments& run) {
   DeleteKey(kSettingsKey);
   Process process(run.Scr, "/C");
@@ -283,6 +284,16 @@ void AboutCase(const CaseArguments& run) {
   Press(VK_RETURN);
   Check(WaitFor([&] { return !IsWindow(about); }), "Enter closes the About box");
   Check(process.Running() && IsWindowVisible(dialog), "the dialog stays open");
+  Settle(dialog);
+  Type("u", true);
+  about = WaitWindow(process, kAboutTitle);
+  Check(about != nullptr, "Alt+U opens the About box again");
+  if (!about) return;
+  Settle(about);
+  Press(VK_ESCAPE);
+  Check(WaitFor([&] { return !IsWindow(about); }), "Escape closes the About box");
+  Check(process.Running() && IsWindowVisible(dialog), "the dialog stays open again");
+  Settle(dialog);
   Press(VK_ESCAPE);
   Check(process.WaitEnd(), "Escape in the dialog then ends the program");
 }
