@@ -67,6 +67,20 @@ std::int32_t TwipsToPixels(std::int32_t twips) {
   return static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(twips) / kTwipsPerPixel));
 }
 
+PixelPlace FitCaption(const ControlSpec& control, PixelPlace place, std::int32_t wanted,
+                      std::int32_t room) {
+  if (wanted <= place.Width) return place;
+  if (control.Align == TextAlign::kRight) {
+    const std::int32_t right = place.Left + place.Width;
+    place.Left = std::max<std::int32_t>(0, right - wanted);
+    place.Width = right - place.Left;
+  } else {
+    place.Left = std::max<std::int32_t>(0, std::min(place.Left, room - wanted));
+    place.Width = std::min(wanted, room - place.Left);
+  }
+  return place;
+}
+
 char AccessKey(std::string_view caption) {
   for (std::string_view::size_type i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != '&') continue;

@@ -77,6 +77,21 @@ bool TakesFocus(ControlKind kind);
 // Pixels for a length in twips at kTwipsPerPixel, rounded half to even.
 std::int32_t TwipsToPixels(std::int32_t twips);
 
+// A control's place in pixels, inside its container.
+struct PixelPlace {
+  std::int32_t Left, Top, Width, Height;
+  bool operator==(const PixelPlace&) const = default;
+};
+
+// The forms were laid out for a narrower font than most systems give them at some sizes. A
+// caption (of a label or an option button) that needs wanted pixels and does not fit its
+// place grows away from the edge its text is aligned to: a right-aligned one to the left, down
+// to its container's left edge; any other to the right, moved left if its container, room
+// pixels wide, ends first. A caption that fits keeps its place. Every binding places its
+// captions so; when one still does not fit, the binding tries a smaller font.
+PixelPlace FitCaption(const ControlSpec& control, PixelPlace place, std::int32_t wanted,
+                      std::int32_t room);
+
 // The access key of a caption, in upper case: the character after the first single '&';
 // '\0' when there is none. Qt and Win32 both read captions with the same '&' convention.
 char AccessKey(std::string_view caption);

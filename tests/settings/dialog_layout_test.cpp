@@ -131,5 +131,39 @@ TEST(DialogLayoutTest, AccessKeysFollowTheFirstSingleAmpersand) {
   }
 }
 
+TEST(DialogLayoutTest, ACaptionTooWideGrowsAwayFromItsAlignedEdgeWithinItsContainer) {
+  const ControlSpec right{"Label1(4)", ControlKind::kLabel, "Mi&n Hall Width:", "", 0, 0, 0, 0,
+                          10,          TextAlign::kRight};
+  const ControlSpec left{"Label1(6)", ControlKind::kLabel, "&Images:", "", 0, 0, 0, 0, 16};
+  const ControlSpec option{
+      "StaticColors", ControlKind::kOptionButton, "&Static Colors:", "Picture6", 0, 0, 0, 0, 1};
+  struct Case {
+    const char* what;
+    const ControlSpec& control;
+    PixelPlace place;
+    std::int32_t wanted, room;
+    PixelPlace expected;
+  };
+  const Case cases[] = {
+      {"fits: unchanged", right, {8, 140, 77, 13}, 77, 356, {8, 140, 77, 13}},
+      {"right-aligned grows left", right, {8, 140, 77, 13}, 80, 356, {5, 140, 80, 13}},
+      {"right-aligned stops at the left edge", right, {8, 140, 77, 13}, 90, 356, {0, 140, 85, 13}},
+      {"left-aligned grows right", left, {132, 8, 77, 13}, 100, 356, {132, 8, 100, 13}},
+      {"left-aligned moves left at the right edge",
+       left,
+       {300, 8, 40, 13},
+       70,
+       356,
+       {286, 8, 70, 13}},
+      {"wider than its container", option, {0, 16, 89, 17}, 150, 121, {0, 16, 121, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PixelPlace got = FitCaption(c.control, c.place, c.wanted, c.room);
+    EXPECT_EQ(got, c.expected) << "got " << got.Left << ", " << got.Top << ", " << got.Width
+                               << " x " << got.Height;
+  }
+}
+
 }  // namespace
 }  // namespace halvick::test

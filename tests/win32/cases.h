@@ -32,4 +32,7 @@ void PasswordCase(const CaseArguments& arguments);
 void NoProviderCase(const CaseArguments& arguments);
 void RunSaverFor(const CaseArguments& arguments);
 
+// At more than 96 dots per inch: dpi_cases.cpp.
+void DialogDpiCase(const CaseArguments& arguments);
+
 }  // namespace halvick::wine

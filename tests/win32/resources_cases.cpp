@@ -11,7 +11,7 @@ namespace halvick::wine {
 
 void ResourcesCase(const CaseArguments& run) {
   HMODULE module = LoadLibraryExA(run.Scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  Check(module != nullptr, "the .run.Scr loads as a data file");
+  Check(module != nullptr, "the .scr loads as a data file");
   if (!module) return;
   char name[256] = {};
   LoadStringA(module, 1, name, sizeof name);
@@ -30,11 +30,32 @@ void ResourcesCase(const CaseArguments& run) {
             "icon picture " + std::to_string(i) + " is 32 or 16 pixels with 16 colours");
     }
   }
+  // The application manifest: resource 1 of type RT_MANIFEST (24).
+  HRSRC manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  Check(manifest != nullptr, "manifest 1 exists");
+  if (manifest) {
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    for (const char* part : {
+             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+             "true/pm</dpiAware>",
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+             "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+             "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+         }) {
+      Check(text.find(part) != std::string::npos, std::string("the manifest has ") + part);
+    }
+  }
   FreeLibrary(module);
 
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(run.Scr.c_str(), &handle);
-  Check(size > 0, "the .run.Scr has a version block");
+  Check(size > 0, "the .scr has a version block");
   if (size == 0) return;
   std::vector<char> block(size);
   GetFileVersionInfoA(run.Scr.c_str(), 0, size, block.data());

@@ -19,6 +19,8 @@ enum class Run {
   kScreenshot,       // also given a path for its screenshot, CASE-screen.bmp in the build tree
   kWin98Provider,    // in the Windows 98 prefix, the test password provider beside the .scr
   kWin98NoProvider,  // in the Windows 98 prefix, no provider beside the .scr
+  kDpi,              // at 144 and at 192 dpi (win32.NAME-144dpi, win32.NAME-192dpi), with a
+                     // path for its screenshot
   kByHand,           // not a test: a script runs it (scripts/bench_win32.sh)
 };
 
@@ -44,6 +46,7 @@ constexpr Case kCases[] = {
     {"about", AboutCase, Run::kScreenshot},
     {"password", PasswordCase, Run::kWin98Provider},
     {"no-provider", NoProviderCase, Run::kWin98NoProvider},
+    {"dialog", DialogDpiCase, Run::kDpi},
     {"run-saver", RunSaverFor, Run::kByHand},
 };
 

@@ -3,9 +3,14 @@
 # display, checked before Wine is trusted), in a private Wine prefix in the build tree that is
 # made on first use. Arguments of the form @/unix/path are passed as Windows paths.
 #
-# Usage: wine_run.sh PREFIX [--win98] PROGRAM [ARGUMENTS...]
-#        wine_run.sh PREFIX --script SCRIPT [ARGUMENTS...]
+# Usage: wine_run.sh PREFIX [--win98 | --dpi N] PROGRAM [ARGUMENTS...]
+#        wine_run.sh PREFIX [--dpi N] --script SCRIPT [ARGUMENTS...]
 #   --win98   runs in a copy of the prefix whose Windows version is set to Windows 98.
+#   --dpi N   runs in a copy of the prefix set to N dots per inch (LogPixels), on a screen of
+#             1024 x 768 logical pixels (N / 96 device pixels each). From 192 dpi on the copy
+#             has no bitmap faces of MS Sans Serif, so that the dialog font is a scalable face
+#             that grows with the resolution, wider than the bitmap one, as on systems whose
+#             MS Sans Serif is scalable; at lower settings the bitmap faces stay.
 #   --script  runs a bash script on the display, with WINEPREFIX set, instead of a program;
 #             it starts Wine itself (for cases that send real X input).
 set -euo pipefail
@@ -13,13 +18,22 @@ set -euo pipefail
 prefix=$1
 shift
 win98=0
+dpi=
 script=
 if [ "${1:-}" = --win98 ]; then
   win98=1
   shift
-elif [ "${1:-}" = --script ]; then
+elif [ "${1:-}" = --dpi ]; then
+  dpi=$2
+  shift 2
+fi
+if [ "${1:-}" = --script ]; then
   script=$2
   shift 2
+fi
+screen=1024x768x24
+if [ -n "$dpi" ]; then
+  screen="$((1024 * dpi / 96))x$((768 * dpi / 96))x24"
 fi
 
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
@@ -33,7 +47,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 200); do
@@ -71,9 +85,25 @@ mkdir -p "$(dirname "$prefix")"
     WINEPREFIX=$prefix-win98 wineserver -w
     touch "$prefix-win98/.halvick-ready"
   fi
+  if [ -n "$dpi" ] && [ ! -e "$prefix-${dpi}dpi/.halvick-ready" ]; then
+    copy=$prefix-${dpi}dpi
+    rm -rf "$copy"
+    cp -a "$prefix" "$copy"
+    rm -f "$copy/.halvick-ready"
+    WINEPREFIX=$copy wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+      /d "$dpi" /f >/dev/null 2>&1
+    if [ "$dpi" -ge 192 ]; then
+      rm -f "$copy"/drive_c/windows/Fonts/sserif*.fon "$copy"/drive_c/windows/Fonts/ssef*.fon \
+        "$copy"/drive_c/windows/Fonts/ssee*.fon
+    fi
+    WINEPREFIX=$copy wineserver -w
+    touch "$copy/.halvick-ready"
+  fi
 ) 9>"$prefix.lock"
 if [ "$win98" = 1 ]; then
   export WINEPREFIX=$prefix-win98
+elif [ -n "$dpi" ]; then
+  export WINEPREFIX=$prefix-${dpi}dpi
 else
   export WINEPREFIX=$prefix
 fi

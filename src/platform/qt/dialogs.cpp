@@ -57,9 +57,8 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
       widgets[std::string(control->Name)]->lower();
     }
   }
-  // The table was laid out for a narrower font than most desktops have: a caption that does
-  // not fit grows its control away from the edge its text is aligned to, within its parent;
-  // if one still does not fit, the whole form takes a smaller font.
+  // Captions that do not fit grow their controls (FitCaption); if one still does not fit, the
+  // whole form takes a smaller font, a pixel at a time.
   for (QFont font = form->font();; font.setPixelSize(font.pixelSize() - 1)) {
     form->setFont(font);
     bool allFit = true;
@@ -77,16 +76,11 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
         continue;
       }
       const int wanted = widget->sizeHint().width();
-      if (wanted <= place.width()) continue;
-      const int room = widget->parentWidget()->width();
-      if (control.Align == TextAlign::kRight) {
-        place.setLeft(std::max(0, place.right() + 1 - wanted));
-      } else {
-        place.setLeft(std::max(0, std::min(place.left(), room - wanted)));
-        place.setWidth(std::min(wanted, room - place.left()));
-      }
-      widget->setGeometry(place);
-      allFit = allFit && wanted <= place.width();
+      const PixelPlace fitted =
+          FitCaption(control, {place.x(), place.y(), place.width(), place.height()}, wanted,
+                     widget->parentWidget()->width());
+      widget->setGeometry(fitted.Left, fitted.Top, fitted.Width, fitted.Height);
+      allFit = allFit && wanted <= fitted.Width;
     }
     if (allFit || font.pixelSize() <= 8) break;
   }

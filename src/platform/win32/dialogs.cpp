@@ -11,6 +11,7 @@
 
 #include "host/program.h"
 #include "platform/win32/control_ids.h"
+#include "platform/win32/dpi.h"
 #include "settings/about_box.h"
 #include "settings/configuration.h"
 #include "settings/dialog_layout.h"
@@ -21,16 +22,10 @@ namespace {
 
 // ---- Building a dialog from a form's table ----
 
-// Pixels for a length in twips at the screen's resolution: the forms' own scale (15 twips to
+// Pixels for a length in twips at the dialog's resolution: the forms' own scale (15 twips to
 // a pixel) at 96 dots per inch; at other settings the dialog font grows, and so do the forms.
-int Pixels(std::int32_t twips) {
-  static const int dpi = [] {
-    HDC screen = GetDC(nullptr);
-    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    return value > 0 ? value : 96;
-  }();
-  if (dpi == 96) return TwipsToPixels(twips);
+int Pixels(std::int32_t twips, int dpi) {
+  if (dpi == kBaseDpi) return TwipsToPixels(twips);
   return MulDiv(twips, dpi, 1440);
 }
 
@@ -51,12 +46,12 @@ std::vector<WORD> EmptyTemplate(DWORD style) {
 }
 
 // Sizes the dialog's client area to the form's and places it at the form's stored position.
-void PlaceForm(HWND dialog, const FormSpec& form) {
-  RECT rect{0, 0, Pixels(form.ClientWidth), Pixels(form.ClientHeight)};
+void PlaceForm(HWND dialog, const FormSpec& form, int dpi) {
+  RECT rect{0, 0, Pixels(form.ClientWidth, dpi), Pixels(form.ClientHeight, dpi)};
   AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
-  SetWindowPos(dialog, nullptr, Pixels(form.Left), Pixels(form.Top), rect.right - rect.left,
-               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(dialog, nullptr, Pixels(form.Left, dpi), Pixels(form.Top, dpi),
+               rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The control of an identifier, or nullptr. IDCANCEL (Escape, and the About box's close box)
@@ -69,9 +64,85 @@ const ControlSpec* ControlOf(const FormSpec& form, int id) {
   return nullptr;
 }
 
+// A control with a caption that must show whole: its window and its place from the table.
+struct Captioned {
+  HWND Window;
+  const ControlSpec* Control;
+  PixelPlace Place;      // inside its container
+  int OriginX, OriginY;  // the container's place in the dialog
+  std::int32_t Room;     // the container's width
+  bool Wraps;            // the text wraps at the control's width (the About box's texts)
+};
+
+// Whether the control's text shows whole in the font, and the place it takes. A text on one
+// line needs its width (its access key's '&' taken out, and for an option button the button
+// and the gap before the text) and grows its control (FitCaption); a wrapping text needs the
+// height of its lines at the control's width.
+bool CaptionFits(const Captioned& captioned, HFONT font, PixelPlace& place) {
+  place = captioned.Place;
+  HDC dc = GetDC(captioned.Window);
+  if (!dc) return true;
+  const HGDIOBJ previous = SelectObject(dc, font);
+  char text[1024] = {};
+  GetWindowTextA(captioned.Window, text, sizeof text);
+  RECT extent{0, 0, captioned.Wraps ? place.Width : 0, 0};
+  DrawTextA(dc, text, -1, &extent, DT_CALCRECT | (captioned.Wraps ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, previous);
+  ReleaseDC(captioned.Window, dc);
+  if (captioned.Wraps) return extent.bottom - extent.top <= place.Height;
+  std::int32_t wanted = extent.right - extent.left;
+  if (captioned.Control->Kind == ControlKind::kOptionButton) {
+    // The button, the gap to the text and the focus rectangle around the text.
+    wanted += GetSystemMetrics(SM_CXMENUCHECK) + 6;
+  }
+  place = FitCaption(*captioned.Control, place, wanted, captioned.Room);
+  return wanted <= place.Width;
+}
+
+// Places the captioned controls so that each text shows whole (CaptionFits). If one still
+// does not, every control of the dialog takes a smaller copy of the dialog's font, a pixel
+// at a time down to 8 pixels; the copy is returned, for the dialog to keep while it lives
+// (nullptr when the dialog's own font served).
+FontHandle FitCaptions(HWND dialog, const std::vector<Captioned>& captioned) {
+  const auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  LOGFONTA shape{};
+  if (!dialogFont || !GetObjectA(dialogFont, sizeof shape, &shape)) return nullptr;
+  FontHandle smaller;
+  HFONT font = dialogFont;
+  for (;;) {
+    bool allFit = true;
+    for (const Captioned& c : captioned) {
+      PixelPlace place{};
+      allFit = CaptionFits(c, font, place) && allFit;
+      SetWindowPos(c.Window, nullptr, c.OriginX + place.Left, c.OriginY + place.Top, place.Width,
+                   place.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const LONG height = shape.lfHeight < 0 ? -shape.lfHeight : shape.lfHeight;
+    if (allFit || height <= 8) return smaller;
+    shape.lfHeight += shape.lfHeight < 0 ? 1 : -1;
+    FontHandle next(CreateFontIndirectA(&shape));
+    if (!next) return smaller;
+    font = static_cast<HFONT>(next.get());
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    smaller = std::move(next);
+  }
+}
+
+// How a form's texts are shown.
+enum class Captions {
+  kOneLine,  // each on one line (the Configuration dialog)
+  kWrapped,  // labels wrapped at the control's width (the About box)
+};
+
 // One child window per control, in tab order, at the place of the table (containers add
-// their own place). Borderless containers are not windows of their own.
-void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON icon) {
+// their own place). Borderless containers are not windows of their own. Returns the labels
+// and option buttons, for FitCaptions once their texts are set.
+std::vector<Captioned> CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance,
+                                      HICON icon, int dpi, Captions captions) {
+  const auto Pixels = [dpi](std::int32_t twips) { return win32::Pixels(twips, dpi); };
+  std::vector<Captioned> captioned;
   const auto font = static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0));
   std::string_view radioContainer;
   bool inRadioGroup = false;
@@ -117,7 +188,10 @@ void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON
                                                                                : BS_PUSHBUTTON);
         break;
       case ControlKind::kFrame:
-        style |= BS_GROUPBOX;
+        // Created after the controls over it, so below them; it paints none of them over
+        // (the themed group box fills the band above its line, where an option button of
+        // the form reaches into it).
+        style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
         break;
       case ControlKind::kContainer:
         continue;
@@ -137,8 +211,27 @@ void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON
     if (control->Kind == ControlKind::kIcon && icon) {
       SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
+    if (control->Kind == ControlKind::kLabel || control->Kind == ControlKind::kOptionButton) {
+      const ControlSpec* container = form.Find(control->Container);
+      const int originX = container ? Pixels(container->Left) : 0;
+      const int originY = container ? Pixels(container->Top) : 0;
+      captioned.push_back({child,
+                           control,
+                           {Pixels(left) - originX, Pixels(top) - originY, width, height},
+                           originX,
+                           originY,
+                           Pixels(container ? container->Width : form.ClientWidth),
+                           captions == Captions::kWrapped && control->Kind == ControlKind::kLabel});
+    }
   }
+  return captioned;
 }
+
+}  // namespace
+
+void FontDeleter::operator()(void* font) const { DeleteObject(static_cast<HFONT>(font)); }
+
+namespace {
 
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthA(window);
@@ -219,8 +312,11 @@ std::intptr_t ConfigurationDialogWindow::HandleConfiguration(void* windowHandle,
       SetWindowTextA(window, caption.c_str());
       SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
       SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-      CreateControls(window, kConfigurationForm, static_cast<HINSTANCE>(instance_), nullptr);
-      PlaceForm(window, kConfigurationForm);
+      const int dpi = WindowDpi(window);
+      font_ = FitCaptions(
+          window, CreateControls(window, kConfigurationForm, static_cast<HINSTANCE>(instance_),
+                                 nullptr, dpi, Captions::kOneLine));
+      PlaceForm(window, kConfigurationForm, dpi);
       program_.Configuration().Form_Load(*this);
       ShowControls();
       return TRUE;  // the first control takes the focus
@@ -345,9 +441,11 @@ std::intptr_t ConfigurationDialogWindow::HandleAbout(void* windowHandle, unsigne
   switch (message) {
     case WM_INITDIALOG: {
       about_.Window = window;
-      CreateControls(window, kAboutForm, static_cast<HINSTANCE>(instance_),
-                     static_cast<HICON>(icon_));
-      PlaceForm(window, kAboutForm);
+      const int dpi = WindowDpi(window);
+      const std::vector<Captioned> captioned =
+          CreateControls(window, kAboutForm, static_cast<HINSTANCE>(instance_),
+                         static_cast<HICON>(icon_), dpi, Captions::kWrapped);
+      PlaceForm(window, kAboutForm, dpi);
       about.Form_Load(about_);
       SetWindowTextA(window, about.Caption().c_str());
       for (const ControlSpec& control : kAboutForm.Controls) {
@@ -355,6 +453,7 @@ std::intptr_t ConfigurationDialogWindow::HandleAbout(void* windowHandle, unsigne
         const std::string text(about.Text(control.Name));
         SetDlgItemTextA(window, ControlId(kAboutForm, control), text.c_str());
       }
+      aboutFont_ = FitCaptions(window, captioned);
       return TRUE;
     }
     case WM_COMMAND:

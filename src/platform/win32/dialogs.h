@@ -6,6 +6,7 @@
 // dialog manager gives them Tab, access keys, Enter and Escape.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct FormSpec;
 }  // namespace halvick
 
 namespace halvick::win32 {
+
+// A font the binding made, deleted with its owner.
+struct FontDeleter {
+  void operator()(void* font) const;
+};
+using FontHandle = std::unique_ptr<void, FontDeleter>;
 
 // The About box's window as its logic uses it.
 class AboutDialogWindow : public DialogWindow {
@@ -64,6 +71,8 @@ class ConfigurationDialogWindow : public ConfigurationWindow {
   AboutDialogWindow about_;  // the About box while it is open
   void* icon_ = nullptr;
   void* smallIcon_ = nullptr;
+  FontHandle font_;                     // the dialog's smaller font, when its captions needed one
+  FontHandle aboutFont_;                // likewise for the About box
   std::vector<std::string> shownList_;  // what the list box shows
   bool updating_ = false;               // the binding itself is changing the controls
 };

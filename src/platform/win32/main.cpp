@@ -3,7 +3,8 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <commctrl.h>
 #include <mmsystem.h>
 
 #include <exception>
@@ -35,6 +36,9 @@ std::string ArgumentText(std::string_view line) {
 }
 
 int Run(HINSTANCE instance) {
+  // The manifest asks for Common Controls 6; Windows XP registers their window classes only
+  // once the process has called into comctl32.
+  InitCommonControls();
   Win32Registry registry;
   UniformRandom random;
   Win32System system;
