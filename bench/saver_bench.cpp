@@ -79,6 +79,7 @@ class PainterSurface : public qt::ImageSurface {
   void DrawBox(float x, float y, float dx, float dy, Color color) override {
     painter_->fillRect(QRectF(x, y, dx, dy), QColor(ToRgb(color)));
   }
+  Raster* PixelRaster() override { return nullptr; }
   void Begin(QImage& image) { painter_ = std::make_unique<QPainter>(&image); }
   void End() { painter_.reset(); }
 
@@ -94,6 +95,7 @@ class CountingSurface : public qt::ImageSurface {
   }
   void DrawLine(float, float, float, float, Color) override { ++calls; }
   void DrawBox(float, float, float, float, Color) override { ++calls; }
+  Raster* PixelRaster() override { return nullptr; }
   std::function<void()> paint;
   long calls = 0;
 };

@@ -4,10 +4,17 @@
 #include <cstdint>
 
 #include "display/marker_box.h"
+#include "display/raster.h"
 
 namespace halvick {
 
-void DrawMaze(const MazeView& maze, Surface& window) {
+namespace {
+
+// The cells' markers and walls, on the surface or straight into its raster: the same calls,
+// with the walls' whole-number coordinates as floats for the surface and as they are for the
+// raster.
+template <class Window, class Coordinate>
+void DrawCells(const MazeView& maze, Window& window) {
   const MazeLayout& layout = maze.Layout;
   const MazeGrid& grid = maze.Grid;
   const std::int32_t cols = grid.Columns();
@@ -26,8 +33,8 @@ void DrawMaze(const MazeView& maze, Surface& window) {
   // Column by column, each top to bottom: where markers overlap, the later one is on top.
   std::int64_t x = layout.MarginX;
   for (std::int64_t c = 0; c < cols; ++c, x += h, cellColumn += stride, trailColumn += stride) {
-    const float left = static_cast<float>(x);
-    const float right = static_cast<float>(x + h);
+    const auto left = static_cast<Coordinate>(x);
+    const auto right = static_cast<Coordinate>(x + h);
     std::int64_t y = layout.MarginY;
     for (std::int64_t r = 0; r < rows; ++r, y += h) {
       // The cell's last trail marker goes under its own walls.
@@ -41,14 +48,27 @@ void DrawMaze(const MazeView& maze, Surface& window) {
       }
       const std::int32_t word = cellColumn[r];
       if ((word & kWalls) == 0) continue;
-      const float top = static_cast<float>(y);
-      const float bottom = static_cast<float>(y + h);
+      const auto top = static_cast<Coordinate>(y);
+      const auto bottom = static_cast<Coordinate>(y + h);
       if (word & WallNorth) window.DrawLine(left, top, right, top, wall);
       if (word & WallSouth) window.DrawLine(left, bottom, right, bottom, wall);
       if (word & WallEast) window.DrawLine(right, top, right, bottom, wall);
       if (word & WallWest) window.DrawLine(left, top, left, bottom, wall);
     }
   }
+}
+
+}  // namespace
+
+void DrawMaze(const MazeView& maze, Surface& window) {
+  if (Raster* raster = window.PixelRaster()) {
+    DrawCells<Raster, std::int32_t>(maze, *raster);
+  } else {
+    DrawCells<Surface, float>(maze, window);
+  }
+  const MazeLayout& layout = maze.Layout;
+  const MazeGrid& grid = maze.Grid;
+  const Color ahead = maze.Colors.AheadColor;
   // The end markers go over every wall line, each out through its opening.
   const MazeEnds& ends = grid.Ends();
   DrawPathMarker(layout, window, ends.EntranceX, ends.EntranceY, ends.EntranceSide, ahead);

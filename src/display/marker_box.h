@@ -31,8 +31,9 @@ class MarkerBoxes {
     }
   }
 
-  // The marker of cell (c, r) through side d, which must be 0 .. 3.
-  void Draw(Surface& window, std::int64_t c, std::int64_t r, unsigned d, Color color) const {
+  // The marker of cell (c, r) through side d, which must be 0 .. 3, on a surface or a raster.
+  template <class Window>
+  void Draw(Window& window, std::int64_t c, std::int64_t r, unsigned d, Color color) const {
     window.DrawBox(static_cast<float>(originX_[d] + hall_ * c),
                    static_cast<float>(originY_[d] + hall_ * r), extentX_[d], extentY_[d], color);
   }

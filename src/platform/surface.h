@@ -8,6 +8,8 @@
 
 namespace halvick {
 
+class Raster;
+
 // Size of a loaded picture in pixels.
 struct PictureSize {
   std::int32_t Width = 0;
@@ -70,6 +72,12 @@ class Surface {
 
   // The window's size in twips and the twips per pixel on each axis.
   virtual WindowMetrics Metrics() const = 0;
+
+  // The core's raster that DrawLine and DrawBox draw through, if the surface has one: the
+  // full repaint then draws its lines and boxes straight into it, the same pixels without a
+  // call through the interface each. A surface whose DrawLine or DrawBox does anything else
+  // returns nothing.
+  virtual Raster* PixelRaster() { return nullptr; }
 };
 
 }  // namespace halvick

@@ -10,18 +10,6 @@
 
 namespace halvick::win32 {
 
-namespace {
-
-// 0x00BBGGRR to the DIB section's 0x00RRGGBB.
-std::uint32_t DibPixel(Color color) {
-  const auto c = static_cast<std::uint32_t>(color);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-int Whole(float value) { return static_cast<int>(std::lround(value)); }
-
-}  // namespace
-
 // The backing image: a top-down 32-bit DIB section selected into a memory DC.
 struct DibSurface::Backing {
   HDC Dc = nullptr;
@@ -86,7 +74,7 @@ struct DibSurface::Picture {
   ~Picture() { Release(); }
 };
 
-DibSurface::DibSurface() : picture_(std::make_unique<Picture>()) {}
+DibSurface::DibSurface() : picture_(std::make_unique<Picture>()) { raster_.SetLayout(kDibRgb); }
 
 DibSurface::~DibSurface() = default;
 
@@ -97,10 +85,12 @@ void DibSurface::CoverScreen() {
 void DibSurface::Resize(int width, int height) {
   if (backing_ && backing_->Width == width && backing_->Height == height) return;
   backing_ = std::make_unique<Backing>(width, height);
-  width_ = backing_->Bits ? width : 0;
-  height_ = backing_->Bits ? height : 0;
-  Fill(0, 0, width_, height_, backColor_);
-  MarkDirty(0, 0, width_, height_);
+  if (backing_->Bits) {
+    raster_.Attach(backing_->Bits, width, width, height);  // 32-bit rows need no padding
+  } else {
+    raster_.Attach(nullptr, 0, 0, 0);
+  }
+  raster_.Fill(backColor_);
 }
 
 void DibSurface::SetBackColor(Color color) {
@@ -109,59 +99,16 @@ void DibSurface::SetBackColor(Color color) {
 }
 
 void DibSurface::Refresh() {
-  Fill(0, 0, width_, height_, backColor_);
-  MarkDirty(0, 0, width_, height_);
-  if (paint_) paint_();
-}
-
-void DibSurface::Fill(int left, int top, int right, int bottom, Color color) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, width_);
-  bottom = std::min(bottom, height_);
-  if (left >= right || top >= bottom) return;
-  const std::uint32_t pixel = DibPixel(color);
-  for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = backing_->Bits + static_cast<std::ptrdiff_t>(y) * width_;
-    std::fill(row + left, row + right, pixel);
-  }
-  MarkDirty(left, top, right, bottom);
-}
-
-void DibSurface::MarkDirty(int left, int top, int right, int bottom) {
-  if (left >= right || top >= bottom) return;
-  if (dirtyLeft_ >= dirtyRight_) {
-    dirtyLeft_ = left;
-    dirtyTop_ = top;
-    dirtyRight_ = right;
-    dirtyBottom_ = bottom;
-    return;
-  }
-  dirtyLeft_ = std::min(dirtyLeft_, left);
-  dirtyTop_ = std::min(dirtyTop_, top);
-  dirtyRight_ = std::max(dirtyRight_, right);
-  dirtyBottom_ = std::max(dirtyBottom_, bottom);
+  raster_.Fill(backColor_);
+  raster_.Paint(paint_);
 }
 
 void DibSurface::DrawLine(float x1, float y1, float x2, float y2, Color color) {
-  int ax = Whole(x1), ay = Whole(y1), bx = Whole(x2), by = Whole(y2);
-  if (ax == bx || ay == by) {
-    // Both end points are covered.
-    Fill(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, color);
-    return;
-  }
-  // Not asked for by the core; drawn point by point for completeness, both ends included.
-  const int steps = std::max(std::abs(bx - ax), std::abs(by - ay));
-  for (int i = 0; i <= steps; ++i) {
-    const int x = ax + static_cast<int>(std::lround(static_cast<double>(bx - ax) * i / steps));
-    const int y = ay + static_cast<int>(std::lround(static_cast<double>(by - ay) * i / steps));
-    Fill(x, y, x + 1, y + 1, color);
-  }
+  raster_.DrawLine(x1, y1, x2, y2, color);
 }
 
 void DibSurface::DrawBox(float x, float y, float dx, float dy, Color color) {
-  const int ax = Whole(x), ay = Whole(y), bx = Whole(x + dx), by = Whole(y + dy);
-  Fill(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), color);
+  raster_.DrawBox(x, y, dx, dy, color);
 }
 
 std::optional<PictureSize> DibSurface::LoadPicture(const std::string& path) {
@@ -181,8 +128,8 @@ std::optional<PictureSize> DibSurface::LoadPicture(const std::string& path) {
 
 void DibSurface::MarkPictureDirty() {
   if (!picture_->Visible || !picture_->Bitmap) return;
-  MarkDirty(picture_->Left, picture_->Top, picture_->Left + picture_->Width,
-            picture_->Top + picture_->Height);
+  raster_.MarkDirty({picture_->Left, picture_->Top, picture_->Left + picture_->Width,
+                     picture_->Top + picture_->Height});
 }
 
 void DibSurface::SetPictureTop(float top) {
@@ -214,8 +161,8 @@ void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int b
   auto dc = static_cast<HDC>(dcHandle);
   left = std::max(left, 0);
   top = std::max(top, 0);
-  right = std::min(right, width_);
-  bottom = std::min(bottom, height_);
+  right = std::min(right, raster_.Width());
+  bottom = std::min(bottom, raster_.Height());
   if (left >= right || top >= bottom || !backing_) return;
   BitBlt(dc, left, top, right - left, bottom - top, backing_->Dc, left, top, SRCCOPY);
   const Picture& picture = *picture_;
@@ -228,12 +175,12 @@ void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int b
 }
 
 void DibSurface::Present() {
-  if (dirtyLeft_ >= dirtyRight_ || !window_) return;
+  if (!raster_.HasDirty() || !window_) return;
   HDC dc = GetDC(static_cast<HWND>(window_));
   if (!dc) return;
-  PaintRegion(dc, dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_);
+  const PixelRect dirty = raster_.TakeDirty();
+  PaintRegion(dc, dirty.Left, dirty.Top, dirty.Right, dirty.Bottom);
   ReleaseDC(static_cast<HWND>(window_), dc);
-  dirtyLeft_ = dirtyRight_ = 0;
 }
 
 }  // namespace halvick::win32

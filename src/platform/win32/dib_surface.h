@@ -1,7 +1,8 @@
 #pragma once
 
-// The saver's drawing surface in the Win32 binding: a backing DIB section that the core draws
-// into, the picture control over it, and the present of what changed to the saver window.
+// The saver's drawing surface in the Win32 binding: a backing DIB section that the core's
+// raster draws into, the picture control over it, and the present of what changed to the
+// saver window.
 // The windows themselves are in saver_windows.h.
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "display/raster.h"
 #include "platform/surface.h"
 #include "platform/win32/win32_services.h"
 
@@ -46,29 +48,25 @@ class DibSurface : public Surface, public Presenter {
   void SetPictureLeft(float left) override;
   void SetPictureVisible(bool visible) override;
   WindowMetrics Metrics() const override;
+  Raster* PixelRaster() override { return &raster_; }
 
   void Present() override;
-  bool Pending() const override { return dirtyLeft_ < dirtyRight_; }
+  bool Pending() const override { return raster_.HasDirty(); }
 
  private:
   struct Backing;
   struct Picture;
-  void Fill(int left, int top, int right, int bottom, Color color);  // [left, right)
-  void MarkDirty(int left, int top, int right, int bottom);
   void MarkPictureDirty();
 
   void* window_ = nullptr;
   std::unique_ptr<Backing> backing_;
+  Raster raster_;
   std::unique_ptr<Picture> picture_;
   std::function<void()> paint_;
   std::function<void()> cover_;
   std::function<void()> backChanged_;
   Color backColor_ = 0;
   Color foreColor_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  // What changed since the last present: [left, right) x [top, bottom); empty when left >= right.
-  int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
 };
 
 }  // namespace halvick::win32
