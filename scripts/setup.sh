@@ -12,6 +12,8 @@ packages=(
   # The Qt binding and its tests on a virtual X display, with screenshots.
   qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev
   xvfb xauth x11-utils x11-apps xdotool imagemagick
+  # xrdb, for the tests of a desktop scaled by its Xft.dpi resource.
+  x11-xserver-utils
   # Qt's Wayland platform, and its tests under a headless compositor: screenshots, keys.
   qt6-wayland sway grim wtype
   # The Win32 binding's tests: 32-bit Wine.

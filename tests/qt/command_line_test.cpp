@@ -68,6 +68,11 @@ TEST(CommandLine, ErrorsNameTheOption) {
       {{"--snapshot"}, "--snapshot"},
       {{"--snapshot", "a.png", "--size", "0x10"}, "--size"},
       {{"--size", "640"}, "--size"},
+      {{"--scale"}, "--scale"},
+      {{"--scale", "0.5"}, "--scale"},
+      {{"--scale", "9"}, "--scale"},
+      {{"--scale", "2x"}, "--scale"},
+      {{"--snapshot", "a.png", "--size", "20000x10", "--scale", "2"}, "--scale"},
       {{"--image"}, "--image"},
   };
   for (const auto& [args, named] : cases) {
@@ -87,7 +92,9 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_EQ(options.SnapshotFile, "out.png");
   EXPECT_EQ(options.SnapshotWidth, 640);
   EXPECT_EQ(options.SnapshotHeight, 480);
+  EXPECT_EQ(options.SnapshotScale, 1.0);
   EXPECT_EQ(options.Seed, 77u);
+  EXPECT_EQ(ParseCommandLine({"--snapshot", "a.png", "--scale", "1.25"}).SnapshotScale, 1.25);
 
   Settings settings;
   settings.ImageCount = 1;

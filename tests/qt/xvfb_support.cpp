@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -75,7 +76,7 @@ Xvfb::Xvfb(int width, int height) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                               "-nolisten", "tcp"},
+                               "-nolisten", "tcp", "-noreset"},
       std::vector<std::string>{}, pipeFds[1]);
   close(pipeFds[1]);
   // The server writes its display number and a line end once it listens.
@@ -98,6 +99,23 @@ Xvfb::Xvfb(int width, int height) {
     return display_ != nullptr || !server_->Running();
   });
   if (!display_) server_.reset();
+}
+
+bool Xvfb::MergeResources(const std::string& resources) const {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/halvick-xrdb-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return false;
+  const bool written =
+      write(fd, resources.data(), resources.size()) == static_cast<ssize_t>(resources.size());
+  close(fd);
+  std::optional<int> status;
+  if (written) {
+    Process xrdb({"/usr/bin/xrdb", "-merge", path}, {"DISPLAY=" + name_});
+    status = xrdb.Wait();
+  }
+  unlink(path.c_str());
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 Xvfb::~Xvfb() {

@@ -71,6 +71,11 @@ class Xvfb {
   bool Up() const { return display_ != nullptr; }
   const std::string& Name() const { return name_; }
 
+  // Merges X resources ("Xft.dpi: 192") into the server's database with xrdb, as a desktop
+  // does at login; true when xrdb took them. The server runs with -noreset, so they stay
+  // when the last client has gone.
+  bool MergeResources(const std::string& resources) const;
+
   // The window's pixels (the root window's when 0); null when it does not exist.
   QImage Grab(std::uint64_t window = 0) const;
   // Top-level windows with the title (only those mapped and viewable when shownOnly).

@@ -6,10 +6,12 @@
 
 #include <QImage>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -81,12 +83,17 @@ class ProgramTest : public ::testing::Test {
     return environment;
   }
 
-  std::unique_ptr<Process> Run(std::vector<std::string> args, const std::string& display = {}) {
+  // The program with the arguments, on the display, with the extra environment's entries.
+  std::unique_ptr<Process> Run(std::vector<std::string> args, const std::string& display = {},
+                               const std::vector<std::string>& extra = {}) {
     args.insert(args.begin(), HALVICK_MAZE_PROGRAM);
-    return RunTool(std::move(args), display);
+    return RunTool(std::move(args), display, extra);
   }
-  std::unique_ptr<Process> RunTool(std::vector<std::string> args, const std::string& display) {
-    auto process = std::make_unique<Process>(args, Environment(display));
+  std::unique_ptr<Process> RunTool(std::vector<std::string> args, const std::string& display,
+                                   const std::vector<std::string>& extra = {}) {
+    auto environment = Environment(display);
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    auto process = std::make_unique<Process>(args, environment);
     EXPECT_TRUE(process->Started());
     return process;
   }
@@ -94,7 +101,7 @@ class ProgramTest : public ::testing::Test {
   QImage Snapshot(int width, int height, int seed, std::vector<std::string> options = {}) {
     const auto path =
         folder.Path() / ("snapshot-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
-                         std::to_string(seed) + ".png");
+                         std::to_string(seed) + "-" + std::to_string(++snapshots) + ".png");
     options.insert(options.begin(), {"--snapshot", path.string(), "--size",
                                      std::to_string(width) + "x" + std::to_string(height), "--seed",
                                      std::to_string(seed)});
@@ -114,6 +121,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   test::TempFolder folder;
+  int snapshots = 0;
   std::filesystem::path config = folder.Path();  // XDG_CONFIG_HOME of the runs
   const std::filesystem::path settingsFile = folder.Path() / "halvick-maze" / "user.reg";
   const std::filesystem::path settingsLock = folder.Path() / "halvick-maze" / "user.reg.lock";
@@ -277,6 +285,94 @@ TEST_F(ProgramTest, SnapshotsOfOneSeedAreTheSameWithoutAnyDisplay) {
   }
   EXPECT_EQ(pictures[0], pictures[1]);
   EXPECT_NE(pictures[0], pictures[2]);
+}
+
+// The fixture's four maze colours: the black background, the white walls and the built-in
+// colours of the solver's two markers.
+QRgb Rgb(Color color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+const std::set<QRgb> kMazeColors = {qRgb(0, 0, 0), kWall, Rgb(Settings{}.AheadColor),
+                                    Rgb(Settings{}.BacktrackColor)};
+
+// Pixels of the image in none of the maze's colours: a blend of two, as smooth scaling or a
+// seam between cells leaves.
+int StrayPixels(const QImage& image) {
+  int stray = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      stray += kMazeColors.count(image.pixel(x, y) | 0xFF000000u) == 0;
+  }
+  return stray;
+}
+
+// The maze of a size drawn at a scale: the maze of the same size at scale 1, each pixel as
+// many device pixels wide as it covers, in the same colour; at a whole-number scale exactly
+// its enlargement.
+TEST_F(ProgramTest, SnapshotsAtAScaleShowTheMazeOfTheirSizeAtTheScalesResolution) {
+  const QImage one = Snapshot(320, 200, 5);
+  ASSERT_GT(CountWalls(one, one.rect()), 1000);
+  for (const double scale : {2.0, 3.0, 1.5, 1.25}) {
+    std::ostringstream text;
+    text << scale;
+    SCOPED_TRACE("--scale " + text.str());
+    const QImage scaled = Snapshot(320, 200, 5, {"--scale", text.str()});
+    ASSERT_EQ(scaled.size(), QSize(static_cast<int>(320 * scale), static_cast<int>(200 * scale)));
+    EXPECT_EQ(StrayPixels(scaled), 0);
+    if (scale == std::floor(scale)) {
+      const QImage enlarged =
+          one.scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      EXPECT_EQ(scaled.convertToFormat(QImage::Format_RGB32),
+                enlarged.convertToFormat(QImage::Format_RGB32));
+    }
+    // The device pixel at the middle of each pixel of the size has that pixel's colour.
+    int differ = 0;
+    for (int y = 0; y < one.height(); ++y) {
+      for (int x = 0; x < one.width(); ++x) {
+        const QRgb got =
+            scaled.pixel(static_cast<int>((x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
+        differ += (got | 0xFF000000u) != (one.pixel(x, y) | 0xFF000000u);
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// A desktop at twice (or one and a half times) the resolution, by its Xft.dpi resource or by
+// Qt's scale factor: "/S" covers the whole screen with the maze of the screen's logical size
+// at the device's resolution, in the maze's colours alone.
+TEST_F(ProgramTest, OnAScaledDesktopTheSaverCoversTheScreenAtItsResolution) {
+  struct Case {
+    const char* what;
+    const char* resources;
+    std::vector<std::string> environment;
+    int width, height;  // the screen's device pixels: 640 x 400 logical ones
+    const char* scale;
+  };
+  const Case cases[] = {
+      {"Xft.dpi 192", "Xft.dpi: 192\n", {}, 1280, 800, "2"},
+      {"QT_SCALE_FACTOR 2", "", {"QT_SCALE_FACTOR=2"}, 1280, 800, "2"},
+      {"Xft.dpi 144", "Xft.dpi: 144\n", {}, 960, 600, "1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Xvfb server(c.width, c.height);
+    ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+    if (*c.resources) {
+      ASSERT_TRUE(server.MergeResources(c.resources));
+    }
+    const QImage expected = Snapshot(kScreenWidth, kScreenHeight, 9, {"--scale", c.scale});
+    ASSERT_EQ(expected.size(), QSize(c.width, c.height));
+    auto saver = Run({"/S", "--seed", "9"}, server.Name(), c.environment);
+    QImage shown;
+    EXPECT_TRUE(WaitFor([&] {
+      shown = server.Grab();
+      return MissingWalls(expected, shown) == 0;
+    })) << MissingWalls(expected, shown)
+        << " wall pixels missing";
+    EXPECT_EQ(StrayPixels(shown), 0);
+    RunTool({"/usr/bin/xdotool", "key", "space"}, server.Name())->Wait();
+    const auto status = saver->Wait(5s);
+    ASSERT_TRUE(status) << "the saver did not end after a key";
+  }
 }
 
 TEST_F(ProgramTest, HelpAndUnknownOptionsExitWithTheirStatus) {

@@ -220,7 +220,7 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
   // No events to handle: a picture read is waited for until it ends or its time limit has
   // passed, and SIGTERM ends the program at once until the file is written.
   ImageSurface surface;
-  surface.Resize(options.SnapshotWidth, options.SnapshotHeight);
+  surface.Resize(options.SnapshotWidth, options.SnapshotHeight, options.SnapshotScale);
   surface.SetPaintHandler([&] { program.Engine().DrawMaze(surface); });
   program.Engine().SetScreenPixels(static_cast<std::int16_t>(options.SnapshotWidth),
                                    static_cast<std::int16_t>(options.SnapshotHeight));
@@ -240,8 +240,8 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
               << error << "\n";
     return 1;
   }
-  std::cout << "Wrote " << options.SnapshotFile << " (" << options.SnapshotWidth << "x"
-            << options.SnapshotHeight << ")\n";
+  std::cout << "Wrote " << options.SnapshotFile << " (" << surface.Image().width() << "x"
+            << surface.Image().height() << ")\n";
   return 0;
 }
 
@@ -357,7 +357,10 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
     QScreen* primary = app.primaryScreen();
     surface.SetCoverHandler([&widget, &surface, primary, onX11] {
       PlaceOnScreen(widget, primary, onX11);
-      surface.Resize(primary->geometry().width(), primary->geometry().height());
+      // The screen's logical size, at its device pixel ratio (Xft.dpi, QT_SCALE_FACTOR, the
+      // Wayland output's scale): the image has the screen's device pixels.
+      surface.Resize(primary->geometry().width(), primary->geometry().height(),
+                     primary->devicePixelRatio());
     });
     for (QScreen* screen : app.screens()) {
       if (screen == primary) continue;
@@ -372,7 +375,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   } else {
     widget.setWindowIcon(ProgramIcons());
     widget.resize(960, 600);
-    surface.Resize(960, 600);
+    surface.Resize(960, 600, widget.devicePixelRatioF());
   }
   platform.host.SetCursorHandler([&](bool hidden) {
     if (!fullScreen) return;

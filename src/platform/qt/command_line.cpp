@@ -29,6 +29,16 @@ bool ParseSize(std::string_view text, std::int32_t& width, std::int32_t& height)
   return true;
 }
 
+// A device pixel ratio: a decimal number from 1 to 8 ("2", "1.5", "1.25").
+std::optional<double> ParseScale(std::string_view text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!(value >= 1.0 && value <= 8.0)) return std::nullopt;
+  return value;
+}
+
 // Whether the text is a number as the settings write them: blanks around it, a sign, digits
 // and a fraction after a full stop, whatever its size.
 bool IsNumber(std::string_view text) {
@@ -159,6 +169,10 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(text) || !ParseSize(text, options.SnapshotWidth, options.SnapshotHeight)) {
         return fail("option " + arg + " needs a size WIDTHxHEIGHT, each 1 to 32767");
       }
+    } else if (name == "scale") {
+      const auto scale = value(text) ? ParseScale(text) : std::nullopt;
+      if (!scale) return fail("option " + arg + " needs a scale from 1 to 8 (2, 1.5 ...)");
+      options.SnapshotScale = *scale;
     } else {
       return fail("unknown option: " + arg);
     }
@@ -168,6 +182,10 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.Warnings.push_back("only the first " + std::to_string(Settings::kMaxImages) +
                                " pictures are used: --image was given " + std::to_string(images) +
                                " times");
+  }
+  if (snapshot && (options.SnapshotWidth * options.SnapshotScale > 32767.0 ||
+                   options.SnapshotHeight * options.SnapshotScale > 32767.0)) {
+    return fail("--size times --scale must stay within 32767 pixels a side");
   }
   if (snapshot) {
     options.Mode = LaunchMode::kSnapshot;
@@ -194,8 +212,10 @@ std::string UsageText(const std::string& program) {
          "  --root          the window in $XSCREENSAVER_WINDOW, else the root window\n"
          "  --window-id ID  the X window ID (0x... or decimal); wins over --root\n"
          "  --window        a window of its own; q, Escape or closing it ends it\n"
-         "  --snapshot FILE.png [--size WxH]\n"
-         "                  write one finished maze (default 1920x1080), no display needed\n"
+         "  --snapshot FILE.png [--size WxH] [--scale S]\n"
+         "                  write one finished maze (default 1920x1080), no display needed;\n"
+         "                  with --scale, drawn at S device pixels per pixel of the size, as\n"
+         "                  on a screen of that scale (1 to 8, default 1)\n"
          "\n"
          "Settings for this run only (the stored settings stay as they are):\n"
          "  --min-hall-width N   --max-hall-width N   (1 to 32767)\n"

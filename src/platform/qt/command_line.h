@@ -2,7 +2,7 @@
 
 // The Linux command line: the Windows switches ("/S", "/C" ...) and the conventions of an
 // XScreenSaver module (--root, --window-id, --window and the settings pane's options), plus
-// the still picture (--snapshot). Plain C++: no Qt and no X11 here.
+// the still picture (--snapshot, --size, --scale). Plain C++: no Qt and no X11 here.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +45,9 @@ struct LaunchOptions {
   std::string SnapshotFile;
   std::int32_t SnapshotWidth = 1920;
   std::int32_t SnapshotHeight = 1080;
+  // Device pixels per logical pixel of the snapshot: the maze is laid out on the --size and
+  // drawn at that size times the scale, as on a screen of that device pixel ratio.
+  double SnapshotScale = 1.0;
   SettingOverrides Overrides;
   std::string Error;
   std::vector<std::string> Warnings;  // to print before the program goes on

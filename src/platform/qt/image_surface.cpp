@@ -44,8 +44,11 @@ QImage NewImage(int width, int height) {
 
 }  // namespace
 
-void ImageSurface::Resize(int width, int height) {
-  image_ = NewImage(std::max(width, 1), std::max(height, 1));
+void ImageSurface::Resize(int width, int height, double scale) {
+  raster_.SetScale(scale);
+  logicalSize_ = QSize(std::max(width, 1), std::max(height, 1));
+  image_ = NewImage(std::max(raster_.ToDevice(static_cast<float>(logicalSize_.width())), 1),
+                    std::max(raster_.ToDevice(static_cast<float>(logicalSize_.height())), 1));
   AttachImage();
   raster_.Fill(back_);
 }
@@ -98,13 +101,22 @@ std::optional<PictureSize> ImageSurface::LoadPicture(const std::string& path) {
 }
 
 QRect ImageSurface::PictureRect() const {
-  return QRect(pictureLeft_, pictureTop_, picture_.width(), picture_.height());
+  const auto device = [this](int logical) { return raster_.ToDevice(static_cast<float>(logical)); };
+  const int left = device(pictureLeft_), top = device(pictureTop_);
+  return QRect(left, top, device(pictureLeft_ + picture_.width()) - left,
+               device(pictureTop_ + picture_.height()) - top);
 }
 
 void ImageSurface::DrawPicture() {
   if (picture_.isNull()) return;
   QPainter painter(&image_);
-  painter.drawImage(pictureLeft_, pictureTop_, picture_);
+  if (raster_.Scale() == 1) {
+    painter.drawImage(pictureLeft_, pictureTop_, picture_);
+  } else {
+    // At its logical size on the device's pixels, smoothly scaled.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(PictureRect(), picture_);
+  }
   const QRect area = PictureRect();
   raster_.MarkDirty(
       {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
@@ -127,8 +139,8 @@ void ImageSurface::SetPictureVisible(bool visible) {
 
 WindowMetrics ImageSurface::Metrics() const {
   WindowMetrics metrics;
-  metrics.WidthTwips = image_.width() * metrics.TwipsPerPixelX;
-  metrics.HeightTwips = image_.height() * metrics.TwipsPerPixelY;
+  metrics.WidthTwips = logicalSize_.width() * metrics.TwipsPerPixelX;
+  metrics.HeightTwips = logicalSize_.height() * metrics.TwipsPerPixelY;
   return metrics;
 }
 

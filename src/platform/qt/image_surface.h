@@ -13,14 +13,20 @@ namespace halvick::qt {
 // The saver window's backing image as the core draws on it: the core's raster draws the lines
 // and boxes into the image's pixels and keeps what changed since the last presentation as
 // one rectangle, which the window takes to show only that. The surface adds the picture.
+// The image has the device's pixels: on a screen whose device pixel ratio is not 1 the maze
+// is laid out on the logical size (Metrics) and the raster scales every coordinate.
 class ImageSurface : public Surface {
  public:
   ImageSurface();
 
-  // A new image of the size, cleared to the background colour.
-  void Resize(int width, int height);
+  // A new image for a window of the logical size at the scale (device pixels per logical
+  // pixel), cleared to the background colour. The image is the device's size.
+  void Resize(int width, int height, double scale = 1);
   const QImage& Image() const { return image_; }
-  // What was drawn since the last call, and forgets it.
+  // The window's size in logical pixels, and the scale.
+  QSize LogicalSize() const { return logicalSize_; }
+  double Scale() const { return raster_.Scale(); }
+  // What was drawn since the last call, in device pixels, and forgets it.
   QRect TakeDirty();
   bool HasDirty() const { return raster_.HasDirty(); }
   // Everything is to be shown again (the window was uncovered).
@@ -61,9 +67,11 @@ class ImageSurface : public Surface {
   // Points the raster at the image's pixels (again, should a copy have shared them).
   void AttachImage();
   void DrawPicture();
+  // Where the picture lies in device pixels: its logical place and size, scaled.
   QRect PictureRect() const;
 
   QImage image_;
+  QSize logicalSize_{1, 1};
   Raster raster_;
   QImage picture_;
   PictureFiles pictures_;

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/maze.h"
 
@@ -46,16 +47,27 @@ SaverWidget::SaverWidget(ImageSurface& surface, SaverWindow& saver, Maze& engine
 
 void SaverWidget::Present() {
   const QRect dirty = surface_.TakeDirty();
-  if (!dirty.isEmpty()) update(dirty);
+  if (dirty.isEmpty()) return;
+  // The image's device pixels as the widget's logical ones, rounded outward.
+  const double scale = surface_.Scale();
+  const int left = static_cast<int>(std::floor(dirty.left() / scale));
+  const int top = static_cast<int>(std::floor(dirty.top() / scale));
+  update(QRect(QPoint(left, top),
+               QPoint(static_cast<int>(std::ceil((dirty.right() + 1) / scale)) - 1,
+                      static_cast<int>(std::ceil((dirty.bottom() + 1) / scale)) - 1)));
 }
 
 void SaverWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& image = surface_.Image();
+  const double scale = surface_.Scale();
   for (const QRect& rect : event->region()) {
-    painter.drawImage(rect.topLeft(), image, rect);
+    // The image's device pixels one to one on the window's (whose ratio is the scale).
+    painter.drawImage(
+        QRectF(rect), image,
+        QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale));
     // Beyond the image (a window grown before the new maze): the background.
-    const QRegion outside = QRegion(rect) - QRegion(image.rect());
+    const QRegion outside = QRegion(rect) - QRegion(QRect(QPoint(0, 0), surface_.LogicalSize()));
     for (const QRect& part : outside) {
       painter.fillRect(part, QColor(ImageSurface::ToRgb(surface_.BackColor())));
     }
@@ -65,8 +77,11 @@ void SaverWidget::paintEvent(QPaintEvent* event) {
 void SaverWidget::resizeEvent(QResizeEvent*) {
   // Full screen the window keeps the screen's size, which CoverScreen gave the image; a
   // window of its own follows the user's resizes.
-  if (rule_ == InputRule::kDismiss || size() == surface_.Image().size()) return;
-  surface_.Resize(width(), height());
+  if (rule_ == InputRule::kDismiss ||
+      (size() == surface_.LogicalSize() && devicePixelRatioF() == surface_.Scale())) {
+    return;
+  }
+  surface_.Resize(width(), height(), devicePixelRatioF());
   if (cycleStarted_) {
     engine_.Relayout(static_cast<std::int16_t>(std::min(width(), 32767)),
                      static_cast<std::int16_t>(std::min(height(), 32767)));
