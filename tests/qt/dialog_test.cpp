@@ -2,6 +2,7 @@
 // core's dialog logic and the real registry file in a fresh folder (test_registry.h).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -12,10 +13,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -153,8 +159,9 @@ TEST_F(DialogTest, WidgetsSitAtThePlacesOfTheTable) {
     const QWidget* parent =
         control.Container.empty() ? dialog.get() : dialog->Control(control.Container);
     EXPECT_EQ(widget->parentWidget(), parent);
-    EXPECT_EQ(placed.top(), table.top());
-    EXPECT_EQ(placed.height(), table.height());
+    // Controls only grow downward and move down, for the style's needs (see below).
+    EXPECT_GE(placed.top(), table.top());
+    EXPECT_GE(placed.height(), table.height());
     // A caption too wide for the font grows away from the edge it is aligned to.
     if (control.Kind == ControlKind::kLabel || control.Kind == ControlKind::kOptionButton) {
       EXPECT_EQ(control.Align == TextAlign::kRight ? placed.right() : placed.left(),
@@ -162,10 +169,12 @@ TEST_F(DialogTest, WidgetsSitAtThePlacesOfTheTable) {
       EXPECT_GE(placed.width(), table.width());
       EXPECT_LE(widget->sizeHint().width(), placed.width());
     } else {
-      EXPECT_EQ(placed, table);
+      EXPECT_EQ(placed.left(), table.left());
+      EXPECT_EQ(placed.width(), table.width());
     }
   }
-  EXPECT_EQ(dialog->size(), QSize(356, 225));
+  EXPECT_EQ(dialog->width(), 356);
+  EXPECT_GE(dialog->height(), 225);
   // Labels pass the focus to the control they name; Tab follows the table, past the disabled
   // swatches and the option that is not selected.
   EXPECT_EQ(Widget<QLabel>("Label1(4)")->buddy(), dialog->Control("MinWidth"));
@@ -351,10 +360,158 @@ TEST_F(DialogTest, AboutBoxShowsItsTextsAndClosesOnEnterOrEscape) {
     EXPECT_EQ(texts["lblVersion"], "Version 0.0.123");
     EXPECT_EQ(texts["lblDescription"],
               "If you like this screen saver, send a T-shirt (size XL) to:");
-    EXPECT_EQ(okPlace, PixelRect(*kAboutForm.Find("cmdOK")));
+    const QRect table = PixelRect(*kAboutForm.Find("cmdOK"));
+    EXPECT_EQ(okPlace.left(), table.left());
+    EXPECT_GE(okPlace.top(), table.top());
   }
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(host.EndCalls, 0);
+}
+
+// The rectangle a control's text takes, as its style lays it out, in the form's coordinates;
+// empty for a control without text.
+QRect TextRect(const QWidget* form, QWidget* widget) {
+  QRect local;
+  const QFontMetrics metrics = widget->fontMetrics();
+  const auto buttonText = [&](QAbstractButton* button, QStyle::SubElement element, int align) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(element, &option, button);
+    return metrics.boundingRect(contents, align | Qt::TextShowMnemonic, button->text());
+  };
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->text().isEmpty()) return {};
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextShowMnemonic |
+                      (label->wordWrap() ? Qt::TextWordWrap : 0);
+    local = metrics.boundingRect(label->contentsRect(), flags, label->text());
+  } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    local = buttonText(radio, QStyle::SE_RadioButtonContents, Qt::AlignLeft | Qt::AlignVCenter);
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    local = buttonText(button, QStyle::SE_PushButtonContents, Qt::AlignCenter);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    // Where QLineEdit puts its line: the style's contents, less the text margins and a
+    // margin of 2 by 1 pixels, the text centred in its height.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QRect contents = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins())
+                               .adjusted(2, 1, -2, -1);
+    local = QRect(contents.left(), contents.top() + (contents.height() - metrics.height() + 1) / 2,
+                  metrics.horizontalAdvance(edit->text()), metrics.height());
+  } else {
+    return {};
+  }
+  return local.translated(widget->mapTo(form, QPoint(0, 0)));
+}
+
+// What a control draws its edges around, in the form's coordinates: a frame's drawn
+// rectangle, a label's text (it draws nothing else); nothing for a borderless container.
+QRect Bounds(const QWidget* form, QWidget* widget) {
+  if (qobject_cast<QLabel*>(widget)) return TextRect(form, widget);
+  const QPoint at = widget->mapTo(form, QPoint(0, 0));
+  if (const auto* frame = qobject_cast<const FrameWidget*>(widget)) {
+    return frame->FrameRect().translated(at);
+  }
+  if (widget->metaObject() == &QWidget::staticMetaObject) return {};
+  return widget->rect().translated(at);
+}
+
+// No control's text is cut by its own edges, a container's or another control's, and text
+// boxes, options and buttons are as tall as the style wants them.
+void ExpectNoTextCut(const QWidget* form, const FormSpec& table,
+                     const std::function<QWidget*(std::string_view)>& control) {
+  for (const ControlSpec& spec : table.Controls) {
+    QWidget* widget = control(spec.Name);
+    if (!widget) continue;
+    SCOPED_TRACE(std::string(spec.Name));
+    if (spec.Kind == ControlKind::kTextBox || spec.Kind == ControlKind::kOptionButton ||
+        spec.Kind == ControlKind::kButton) {
+      EXPECT_GE(widget->height(), widget->sizeHint().height());
+    }
+    const QRect text = TextRect(form, widget);
+    if (text.isEmpty()) continue;
+    for (const QWidget* up = widget; up; up = up->parentWidget()) {
+      const QRect edges =
+          up == form ? form->rect() : up->rect().translated(up->mapTo(form, QPoint(0, 0)));
+      EXPECT_TRUE(edges.contains(text))
+          << "text " << text.x() << "," << text.y() << " " << text.width() << "x" << text.height()
+          << " cut by " << up->objectName().toStdString() << " " << edges.x() << "," << edges.y()
+          << " " << edges.width() << "x" << edges.height();
+      if (up == form) break;
+    }
+    for (const ControlSpec& other : table.Controls) {
+      QWidget* neighbour = control(other.Name);
+      if (!neighbour || neighbour == widget || neighbour->isAncestorOf(widget)) continue;
+      const QRect edges = Bounds(form, neighbour);
+      EXPECT_FALSE(edges.intersects(text))
+          << "text " << text.x() << "," << text.y() << " " << text.width() << "x" << text.height()
+          << " under " << other.Name << " " << edges.x() << "," << edges.y() << " " << edges.width()
+          << "x" << edges.height();
+    }
+  }
+}
+
+// The dialogs under Fusion and under a style that pads more (Debian's Adwaita, dark), each
+// kept as a picture beside the test.
+TEST_F(DialogTest, NoTextIsCutUnderAnyStyle) {
+  const QString original = QApplication::style()->name();
+  for (const char* name : {"Fusion", "Adwaita-Dark"}) {
+    SCOPED_TRACE(name);
+    if (!QStyleFactory::keys().contains(name, Qt::CaseInsensitive)) {
+      std::cout << "style " << name << " is not installed\n";
+      continue;
+    }
+    QApplication::setStyle(QStyleFactory::create(name));
+    Open();
+    dialog->grab().save(QString("dialog-%1.png").arg(name));
+    ExpectNoTextCut(dialog.get(), kConfigurationForm,
+                    [&](std::string_view control) { return dialog->Control(control); });
+    // The two options' circles keep apart, and Static Colors stays above the colour frame:
+    // the rows each circle covers in the option's own picture, without the focus frame.
+    dialog->Control("imgList")->setFocus();
+    std::vector<std::pair<int, int>> circles;
+    for (const char* option : {"RandomColors", "StaticColors"}) {
+      auto* radio = Widget<QRadioButton>(option);
+      QStyleOptionButton style;
+      style.initFrom(radio);
+      const QRect indicator =
+          radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, radio);
+      const QImage picture = radio->grab().toImage();
+      const QRgb background = radio->palette().color(QPalette::Window).rgb();
+      int top = picture.height(), bottom = -1;
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = indicator.left(); x <= indicator.right() && x < picture.width(); ++x) {
+          if (picture.pixel(x, y) == background) continue;
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+      const int at = radio->mapTo(dialog.get(), QPoint(0, 0)).y();
+      circles.emplace_back(at + top, at + bottom);
+    }
+    EXPECT_LT(circles[0].second + 1, circles[1].first)
+        << "circles on rows " << circles[0].first << "-" << circles[0].second << " and "
+        << circles[1].first << "-" << circles[1].second;
+    const QRect frame = Bounds(dialog.get(), dialog->Control("Frame1"));
+    EXPECT_LT(circles[1].second, frame.top()) << "the frame's top is on row " << frame.top();
+
+    {
+      AboutWidget about(program.About(), dialog.get());
+      about.Load();
+      about.show();
+      about.grab().save(QString("about-%1.png").arg(name));
+      ExpectNoTextCut(&about, kAboutForm,
+                      [&](std::string_view control) { return about.Control(control); });
+      about.hide();
+    }
+    dialog.reset();
+  }
+  QApplication::setStyle(QStyleFactory::create(original));
 }
 
 // Every icon comes from the one pixel source: the Windows .ico (read by Qt's own ICO reader),

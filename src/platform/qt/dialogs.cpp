@@ -27,6 +27,88 @@ QString Text(std::string_view text) {
 
 std::string StdText(const QString& text) { return text.toUtf8().toStdString(); }
 
+QWidget* Find(const std::map<std::string, QWidget*, std::less<>>& widgets, std::string_view name) {
+  const auto found = widgets.find(name);
+  return found == widgets.end() ? nullptr : found->second;
+}
+
+// The height a control needs for its text under the style: a text box, an option or a
+// button its size hint's, a label its text's; nothing for the others.
+int NeededHeight(const ControlSpec& control, const QWidget* widget) {
+  switch (control.Kind) {
+    case ControlKind::kTextBox:
+    case ControlKind::kOptionButton:
+    case ControlKind::kButton:
+      return widget->sizeHint().height();
+    case ControlKind::kLabel: {
+      const auto* label = static_cast<const QLabel*>(widget);
+      return label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    }
+    default:
+      return 0;
+  }
+}
+
+// Where a control's edges go when controls grow downward: every edge below a point of growth
+// moves down by its amount, so what lies below a control moves with its bottom, and what
+// the table lays side by side stays side by side.
+class Growth {
+ public:
+  int Map(int y) const {
+    int mapped = y;
+    for (const auto& [point, amount] : points_) mapped += y > point ? amount : 0;
+    return mapped;
+  }
+  // Makes the span from top to bottom at least height high, growing it in its middle.
+  void Fit(int top, int bottom, int height) {
+    const int missing = height - (Map(bottom) - Map(top));
+    if (missing > 0) points_.emplace_back(top + (bottom - top) / 2.0, missing);
+  }
+
+ private:
+  std::vector<std::pair<double, int>> points_;
+};
+
+// The top of a widget in the form's coordinates.
+int FormTop(const QWidget* widget, const QWidget* form) {
+  int top = 0;
+  for (; widget && widget != form; widget = widget->parentWidget()) top += widget->y();
+  return top;
+}
+
+// Grows every control lower than its text needs, downward, moving what lies below it and
+// the form's own bottom as much.
+void GrowToFit(QWidget* form, const FormSpec& table,
+               std::map<std::string, QWidget*, std::less<>>& widgets) {
+  struct Span {
+    QWidget* Widget;
+    int Top, Bottom;  // in the form's coordinates, as the table placed it
+    int Needed;
+  };
+  std::vector<Span> spans;
+  for (const ControlSpec& control : table.Controls) {
+    QWidget* widget = Find(widgets, control.Name);
+    if (!widget) continue;
+    const int top = FormTop(widget, form);
+    spans.push_back({widget, top, top + widget->height(), NeededHeight(control, widget)});
+  }
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const Span& a, const Span& b) { return a.Top < b.Top; });
+  Growth growth;
+  for (const Span& span : spans) growth.Fit(span.Top, span.Bottom, span.Needed);
+  std::map<const QWidget*, int> tableTops{{form, 0}};
+  for (const Span& span : spans) tableTops[span.Widget] = span.Top;
+  for (const Span& span : spans) {
+    QRect place = span.Widget->geometry();
+    const int parentTop = growth.Map(tableTops[span.Widget->parentWidget()]);
+    place.moveTop(growth.Map(span.Top) - parentTop);
+    place.setHeight(growth.Map(span.Bottom) - growth.Map(span.Top));
+    span.Widget->setGeometry(place);
+  }
+  const int height = growth.Map(form->height());
+  if (height != form->height()) form->setFixedSize(form->width(), height);
+}
+
 // A form's controls as widgets: containers first, so that their members find their parent.
 // Returns the widgets by name; the tab order follows TabIndex.
 template <typename Make>
@@ -84,6 +166,8 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
     }
     if (allFit || font.pixelSize() <= 8) break;
   }
+  // Then the heights the style needs for each control's text.
+  GrowToFit(form, table, widgets);
   // The tab order, and each label's access key moving to the control it names.
   QWidget* previous = nullptr;
   for (const ControlSpec* control : table.TabOrder()) {
@@ -102,15 +186,12 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   return widgets;
 }
 
-QWidget* Find(const std::map<std::string, QWidget*, std::less<>>& widgets, std::string_view name) {
-  const auto found = widgets.find(name);
-  return found == widgets.end() ? nullptr : found->second;
-}
-
 QLabel* MakeLabel(const ControlSpec& control, QWidget* parent) {
   auto* label = new QLabel(Caption(control.Caption), parent);
+  // Centred in its height, so that a label stays level with the box beside it when their row
+  // grows.
   label->setAlignment((control.Align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft) |
-                      Qt::AlignTop);
+                      Qt::AlignVCenter);
   return label;
 }
 
@@ -185,6 +266,18 @@ void SwatchWidget::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+QRect FrameWidget::FrameRect() const {
+  return rect().adjusted(0, fontMetrics().height() / 2, 0, 0);
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+  // A plain line in the palette's mid tone, which every style's palette sets apart from the
+  // window's colour (a shaded frame vanishes in some dark themes).
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(FrameRect().adjusted(0, 0, -1, -1));
+}
+
 ConfigurationWidget::ConfigurationWidget(ConfigurationDialog& logic, AboutBox& about)
     : logic_(logic), about_(about) {
   setFont(DialogFont());
@@ -217,11 +310,8 @@ void ConfigurationWidget::Build() {
                             }
                             case ControlKind::kButton:
                               return MakeButton(control, parent);
-                            case ControlKind::kFrame: {
-                              auto* frame = new QFrame(parent);
-                              frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-                              return frame;
-                            }
+                            case ControlKind::kFrame:
+                              return new FrameWidget(parent);
                             case ControlKind::kContainer:
                               return new QWidget(parent);
                             case ControlKind::kIcon:
@@ -416,6 +506,7 @@ AboutWidget::AboutWidget(AboutBox& logic, QWidget* parent) : QDialog(parent), lo
           default: {
             QLabel* label = MakeLabel(control, container);
             label->setWordWrap(true);
+            label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
             return label;
           }
         }

@@ -42,6 +42,19 @@ class SwatchWidget : public QFrame {
   Color color_ = 0;
 };
 
+// A frame without caption, drawn as the style draws a group box, with its top edge half a
+// text line below the widget's top, where a group box's edge runs through its caption.
+class FrameWidget : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // Where the frame's edges are drawn.
+  QRect FrameRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The configuration dialog: widgets built from kConfigurationForm at 15 twips to a pixel,
 // showing the state of the core's ConfigurationDialog after every handler.
 class ConfigurationWidget : public QDialog, public ConfigurationWindow {
