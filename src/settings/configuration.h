@@ -51,7 +51,8 @@ struct ConfigurationControls {
   std::int32_t ListIndex = -1;       // the selected entry, -1 when none
 };
 
-// What one control of the dialog shows, which the binding copies onto its widget.
+// What one control of the dialog shows, which the binding copies onto its widget. Text and
+// Items point into the dialog's state: they hold until the next call that changes it.
 struct ControlView {
   bool Checked = false;                // an option button is selected
   bool Enabled = true;                 // a swatch takes clicks
