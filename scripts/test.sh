@@ -9,6 +9,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+# The Linux build first: a Win32 test compares the saver's screen with the Linux program's
+# snapshot of the same seed.
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+
 # The 32-bit Windows saver and its tests under Wine (a private prefix in the build tree, an
 # Xvfb display per case); the .scr is left at build/win32/halvick-maze.scr.
 cmake --preset win32 >/dev/null
@@ -20,8 +25,7 @@ cmake --preset mingw-tests >/dev/null
 cmake --build --preset mingw-tests -j "$jobs"
 ctest --preset mingw-tests
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs"
+# The Linux build's tests.
 ctest --preset linux -j "$jobs"
 
 cmake --preset release >/dev/null

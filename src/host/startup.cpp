@@ -1,8 +1,11 @@
 #include "host/startup.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 #include "base/rounding.h"
 #include "host/saver_window.h"
@@ -28,6 +31,36 @@ std::uint32_t PasswordOwner(std::string_view argumentText) {
   // Handles print as unsigned or signed 32-bit numbers; anything wider names no window.
   if (handle < -2147483648.0 || handle > 4294967295.0) return 0;
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(handle));
+}
+
+std::optional<std::uint64_t> SeedOption(std::string_view argumentText) {
+  // The words after the switch, separated by blanks.
+  std::string_view rest = argumentText.size() > 2 ? argumentText.substr(2) : std::string_view{};
+  const auto nextWord = [&rest]() {
+    const std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return rest = {}, std::string_view{};
+    const std::size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
+    const std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+  };
+  const auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  constexpr std::string_view kOption = "--seed";
+  for (std::string_view word = nextWord(); !word.empty(); word = nextWord()) {
+    if (word == kOption) return number(nextWord());
+    if (word.size() > kOption.size() && word.substr(0, kOption.size()) == kOption &&
+        word[kOption.size()] == '=') {
+      return number(word.substr(kOption.size() + 1));
+    }
+  }
+  return std::nullopt;
 }
 
 StartMode Main(std::string_view argumentText, InstanceLookup& instances,

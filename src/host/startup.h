@@ -30,6 +30,11 @@ bool IsFirstInstance(InstanceLookup& instances, std::string_view title);
 // does not fit in 32 bits.
 std::uint32_t PasswordOwner(std::string_view argumentText);
 
+// The seed of "--seed N" after the switch ("/S --seed 7"; also "--seed=N"), N a decimal
+// number that fits in 64 bits: the same seed shows the same mazes again. Nothing when the
+// text has no such option or N is not such a number; the switch itself is read as ever.
+std::optional<std::uint64_t> SeedOption(std::string_view argumentText);
+
 // Start-up: reads the switch and acts on it as far as the core can. "/A" asks the password
 // provider to change the password at once; "/S" checks for a running saver: a window with
 // the saver's title, then the claim of the session's one saver.

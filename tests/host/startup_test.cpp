@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,36 @@ TEST(MainTest, PasswordChangeIsOwnedByTheWindowNumberAfterTheSwitch) {
     EXPECT_EQ(host.PasswordChanges,
               (std::vector<HostBinding::PasswordChange>{{"SCRSAVE", c.owner}}));
   }
+}
+
+TEST(SeedOptionTest, TakesTheSeedAfterTheSwitchAndLeavesTheSwitchAlone) {
+  struct Case {
+    const char* args;
+    std::optional<std::uint64_t> seed;
+  };
+  const Case cases[] = {
+      {"/S --seed 7", 7},
+      {"/s  --seed   12345 ", 12345},
+      {"/S --seed=42", 42},
+      {"/S\t--seed\t9", 9},
+      {"/S --other 3 --seed 18446744073709551615", 18446744073709551615u},
+      {"/S", std::nullopt},
+      {"/S --seed", std::nullopt},
+      {"/S --seed x7", std::nullopt},
+      {"/S --seed 7x", std::nullopt},
+      {"/S --seed -1", std::nullopt},
+      {"/S --seed 18446744073709551616", std::nullopt},  // beyond 64 bits
+      {"/S --seeds 7", std::nullopt},
+      {"/S --seed= 7", std::nullopt},
+      {"--seed 7", std::nullopt},  // its first two characters are the switch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(SeedOption(c.args), c.seed);
+  }
+  // The switch is read as ever.
+  HostBinding host;
+  EXPECT_EQ(Main("/S --seed 7", host, host), StartMode::kSaver);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ void PasswordCase(const CaseArguments& arguments);
 void NoProviderCase(const CaseArguments& arguments);
 void RunSaverFor(const CaseArguments& arguments);
 
+// The saver's screen against the Linux program's snapshot: same_pixels_cases.cpp.
+void SamePixelsCase(const CaseArguments& arguments);
+
 // At more than 96 dots per inch: dpi_cases.cpp.
 void DialogDpiCase(const CaseArguments& arguments);
 

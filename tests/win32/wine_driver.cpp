@@ -21,6 +21,7 @@ enum class Run {
   kWin98NoProvider,  // in the Windows 98 prefix, no provider beside the .scr
   kDpi,              // at 144 and at 192 dpi (win32.NAME-144dpi, win32.NAME-192dpi), with a
                      // path for its screenshot
+  kLinuxSnapshot,    // by same_pixels.sh, beside the Linux program's snapshot of the same seed
   kByHand,           // not a test: a script runs it (scripts/bench_win32.sh)
 };
 
@@ -47,6 +48,7 @@ constexpr Case kCases[] = {
     {"password", PasswordCase, Run::kWin98Provider},
     {"no-provider", NoProviderCase, Run::kWin98NoProvider},
     {"dialog", DialogDpiCase, Run::kDpi},
+    {"same-pixels", SamePixelsCase, Run::kLinuxSnapshot},
     {"run-saver", RunSaverFor, Run::kByHand},
 };
 

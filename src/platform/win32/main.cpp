@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/program.h"
+#include "host/startup.h"
 #include "maze/uniform_random.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/dib_surface.h"
@@ -39,8 +40,10 @@ int Run(HINSTANCE instance) {
   // The manifest asks for Common Controls 6; Windows XP registers their window classes only
   // once the process has called into comctl32.
   InitCommonControls();
+  const std::string arguments = ArgumentText(GetCommandLineA());
   Win32Registry registry;
-  UniformRandom random;
+  // "/S --seed N" shows the same mazes as any other run with that seed.
+  UniformRandom random(SeedOption(arguments));
   Win32System system;
   Win32Yielder yielder(system);
   Program program({.Registry = registry,
@@ -55,7 +58,7 @@ int Run(HINSTANCE instance) {
                    .Time = system,
                    .Control = system});
 
-  switch (program.Main(ArgumentText(GetCommandLineA()))) {
+  switch (program.Main(arguments)) {
     case StartMode::kConfigure: {
       ConfigurationDialogWindow dialog(program, system, instance);
       if (dialog.Create()) dialog.Run();
