@@ -1,9 +1,21 @@
 #include "bench_support.h"
 
+#include <chrono>
+#include <thread>
+
 namespace halvick::bench {
 
 void EmptyYielder::PauseYield() {}
 void EmptyYielder::StepYield() {}
+
+void PacedStepYielder::PauseYield() {}
+FrameHost::Duration PacedStepYielder::SteadyHost::Now() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+void PacedStepYielder::SteadyHost::WaitForEvents(Duration timeout) {
+  std::this_thread::sleep_for(timeout);
+}
+void PacedStepYielder::SteadyHost::PumpEvents() {}
 
 void DiscardSurface::CoverScreen() {}
 void DiscardSurface::SetBackColor(Color) {}

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/maze.h"
+#include "maze/frame_pacer.h"
 #include "maze/maze_grid.h"
+#include "platform/frame_host.h"
 #include "platform/surface.h"
 #include "platform/yielder.h"
 #include "settings/settings.h"
@@ -24,6 +26,27 @@ class EmptyYielder : public Yielder {
   void PauseYield() override;
   void StepYield() override;
   std::uint32_t StepInterval() const override { return 1024; }
+};
+
+// The bindings' step yield, for carving measured as the saver carves: the core's FramePacer
+// over a steady clock, called every FramePacer::kStepInterval steps, reading the clock at
+// each call and pumping once a millisecond (a pump that has no events to deliver here). Its
+// pause yields have empty bodies, as EmptyYielder's, so that a walk runs without pauses.
+class PacedStepYielder : public Yielder {
+ public:
+  void PauseYield() override;
+  void StepYield() override { pacer_.StepYield(); }
+  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
+
+ private:
+  class SteadyHost : public FrameHost {
+   public:
+    Duration Now() override;
+    void WaitForEvents(Duration timeout) override;
+    void PumpEvents() override;
+  };
+  SteadyHost host_;
+  FramePacer pacer_{host_};
 };
 
 // A surface that discards every call. Its bodies are out of line so that a profile shows

@@ -47,7 +47,7 @@ constexpr std::uint64_t kSeed = 12345;
 struct Fixture {
   Settings settings;
   UniformRandom random{kSeed};
-  EmptyYielder yielder;
+  halvick::bench::PacedStepYielder yielder;
   DiscardSurface window;
   Maze maze{settings, random, yielder};
   RandomDraws draws{random};

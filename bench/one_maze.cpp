@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
 
   halvick::Settings settings;
   halvick::UniformRandom random(options.Seed);
-  halvick::bench::EmptyYielder yielder;
+  halvick::bench::PacedStepYielder yielder;
   halvick::bench::DiscardSurface window;
   Maze maze(settings, random, yielder);
   halvick::bench::ConfigureMaze(settings, maze, window, options.Width, options.Height,

@@ -39,7 +39,7 @@ count() {  # count <name> <function pattern> [one_maze option]
   callgrind_annotate --auto=no --threshold=100 "$out" >"$work/$1.ann" 2>/dev/null
   awk '
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
-    /bench::EmptyYielder::|bench::DiscardSurface::/ { gsub(",", "", $1); binding += $1 }
+    /bench::EmptyYielder::|bench::PacedStepYielder::PauseYield|bench::DiscardSurface::/ { gsub(",", "", $1); binding += $1 }
     END { printf "%d %d\n", total, binding }' "$work/$1.ann"
 }
 
@@ -68,3 +68,6 @@ sed -n '/file:function/,/^$/p' "$work/carve.ann" | sed -n '3,12p'
 echo
 echo "== The Qt binding: the refresh, a pause, and the saver under Xvfb"
 "$bin/saver_bench" build/bench/src/platform/qt/halvick-maze
+echo
+echo "== The Qt saver at 1920 x 1080: CPU over the show pause and 60 s of the walk, a key to the end"
+python3 bench/saver_cpu.py build/bench/src/platform/qt/halvick-maze --runs "${RUNS:-3}"

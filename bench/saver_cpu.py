@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The saver ("/S") on an Xvfb display of 1920 x 1080 without a window manager, with the
+default settings: the CPU it takes over the show pause and over 60 s of the walk, beside a
+spinning loop measured over the same time, then a key typed through X (xdotool) to the end
+of the process. The Linux program runs with a configuration folder of its own; the Win32
+saver runs under Wine in the prefix given, and is measured alone and with Wine's own
+processes of that prefix (wineserver and the rest, found by their WINEPREFIX). CPU time is
+every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a test.
+
+Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
+Several programs are run in turn, run after run, so that each is measured beside the others
+on the same machine at the same time."""
+
+import argparse
+import os
+import subprocess
+import tempfile
+import time
+
+TITLE = "Halvick Maze Screen Saver n"
+
+
+def cpu_ns(pid):
+    """The CPU time of every thread of the process so far, in nanoseconds (schedstat)."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return total
+
+
+def prefix_processes(prefix):
+    """Every process whose environment names the Wine prefix."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        if b"WINEPREFIX=" + prefix.encode() in env:
+            found.append(int(entry))
+    return found
+
+
+def cpu(pids):
+    return sum(cpu_ns(p) for p in pids) / 1e9
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+         "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    display = os.read(r, 100).decode().strip()
+    os.close(r)
+    return xvfb, ":" + display
+
+
+def measure(env, prefix, program, walk):
+    if prefix:
+        subprocess.run(["wine", "reg", "delete", r"HKCU\Software\Halvick\MazeScreenSaver",
+                        "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        saver = subprocess.Popen(["wine", program, "/S"], env=env)
+    else:
+        saver = subprocess.Popen([program, "/S"], env=env)
+    for _ in range(400):
+        if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            break
+        time.sleep(0.02)
+    shown = time.monotonic()
+
+    def span(seconds):
+        others = [p for p in prefix_processes(prefix) if p != saver.pid] if prefix else []
+        spinner = subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"])
+        s0, w0, r0, t0 = cpu([saver.pid]), cpu(others), cpu([spinner.pid]), time.monotonic()
+        time.sleep(seconds)
+        s1, w1, r1, t1 = cpu([saver.pid]), cpu(others), cpu([spinner.pid]), time.monotonic()
+        spinner.kill()
+        spinner.wait()
+        secs = t1 - t0
+        return 100 * (s1 - s0) / secs, 100 * (w1 - w0) / secs, 100 * (r1 - r0) / secs
+
+    # The show pause: from half a second after the window (the maze is carved and shown by
+    # then) to 4.5 s; then the walk from 6 s on.
+    time.sleep(max(0.0, shown + 0.5 - time.monotonic()))
+    show = span(4.0)
+    time.sleep(max(0.0, shown + 6.0 - time.monotonic()))
+    walk_figures = span(walk)
+
+    t0 = time.perf_counter()
+    subprocess.run(["xdotool", "key", "--delay", "0", "space"], env=env)
+    t1 = time.perf_counter()
+    try:
+        saver.wait(timeout=10)
+        key = 1000 * (time.perf_counter() - t1)
+    except subprocess.TimeoutExpired:
+        saver.kill()
+        saver.wait()
+        key = float("inf")
+    return show, walk_figures, key, 1000 * (t1 - t0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", metavar="PREFIX")
+    parser.add_argument("program", nargs="+")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--walk", type=float, default=60)
+    args = parser.parse_args()
+    xvfb, display = start_xvfb()
+    home = tempfile.TemporaryDirectory()
+    env = dict(os.environ, DISPLAY=display)
+    if args.wine:
+        env.update(WINEPREFIX=args.wine, WINEARCH="win32", WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+    else:
+        env.update(HOME=home.name, XDG_CONFIG_HOME=home.name, XDG_RUNTIME_DIR=home.name,
+                   QT_QPA_PLATFORM="xcb")
+
+    def with_wine(own, more):
+        return f", with Wine's processes {own + more:.3f} %" if args.wine else ""
+
+    try:
+        for run in range(args.runs):
+            for program in args.program:
+                (s_saver, s_wine, s_spin), (w_saver, w_wine, w_spin), key, tool = measure(
+                    env, args.wine, program, args.walk)
+                print(f"run {run + 1}, {program}")
+                print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
+                      f"reference, a spinning loop {s_spin:.1f} %")
+                print(f"  walk ({args.walk:.0f} s): saver {w_saver:.3f} %{with_wine(w_saver, w_wine)}; "
+                      f"reference, a spinning loop {w_spin:.1f} %")
+                print(f"  key to the end of the process: {key:.1f} ms after xdotool's run "
+                      f"(reference, xdotool's own run: {tool:.1f} ms)", flush=True)
+    finally:
+        if args.wine:
+            subprocess.run(["wineserver", "-k"], env=env)
+        xvfb.kill()
+        xvfb.wait()
+        home.cleanup()
+
+
+if __name__ == "__main__":
+    main()
