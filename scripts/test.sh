@@ -28,6 +28,8 @@ ctest --preset mingw-tests
 # The Linux build's tests.
 ctest --preset linux -j "$jobs"
 
+# The plain Release build; its tests include the Debian package's: lintian, and installing
+# and purging it with apt in a fresh minimal system when run as root.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
