@@ -36,6 +36,7 @@ void RunSaverFor(const CaseArguments& arguments);
 void SamePixelsCase(const CaseArguments& arguments);
 
 // At more than 96 dots per inch: dpi_cases.cpp.
+void SaverDpiCase(const CaseArguments& arguments);
 void DialogDpiCase(const CaseArguments& arguments);
 
 }  // namespace halvick::wine

@@ -1,9 +1,13 @@
-// The .scr on a screen of more than 96 dots per inch (the prefix's LogPixels): the dialog
-// scaled with the resolution, each caption whole.
+// The .scr on a screen of more than 96 dots per inch (the prefix's LogPixels): the saver at
+// the device's resolution, and the dialog scaled with it, each caption whole.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver_support.h"
 // After driver_support.h, which brings windows.h.
@@ -96,7 +100,140 @@ int DrawnTextWidth(const std::vector<COLORREF>& pixels, int screenWidth, const R
   return first < 0 ? 0 : last - first + 1;
 }
 
+// D(v): the first device pixel of logical pixel v at the scale.
+int Device(int logical, double scale) {
+  return static_cast<int>(std::floor(logical * scale + 0.5));
+}
+
+// The whole number nearest to the value, halves to the even one.
+int HalfEven(double value) {
+  const double floor = std::floor(value);
+  const double fraction = value - floor;
+  if (fraction != 0.5) return static_cast<int>(std::floor(value + 0.5));
+  return static_cast<int>(std::fmod(floor, 2.0) == 0 ? floor : floor + 1);
+}
+
 }  // namespace
+
+// "/S" at the prefix's resolution, with a hall width of 20 and a picture: the window covers
+// the screen in device pixels; the maze is laid out on the logical size (the device's at
+// 96 / dpi) and drawn at the device's: every pixel outside the picture in one of the maze's
+// four colours, every wall pixel on a grid line's device pixels, the walls reaching out to
+// the layout's margins, and the picture at its logical size in device pixels.
+void SaverDpiCase(const CaseArguments& run) {
+  SetProcessDPIAware();
+  const int dpi = ScreenDpi();
+  CheckEqual(dpi, PrefixDpi(), "the screen has the prefix's resolution");
+  const double scale = dpi / 96.0;
+  DeleteKey(kSettingsKey);
+  const COLORREF background = RGB(0, 0, 0), wall = RGB(255, 255, 255);
+  const COLORREF ahead = RGB(0, 255, 0), back = RGB(255, 0, 0), magenta = RGB(255, 0, 255);
+  const std::pair<const char*, std::string> values[] = {
+      {"RandomColors", "False"},
+      {"BackgroundColor", std::to_string(background)},
+      {"WallColor", std::to_string(wall)},
+      {"AheadColor", std::to_string(ahead)},
+      {"BacktrackColor", std::to_string(back)},
+      {"MinHallWidth", "20"},
+      {"MaxHallWidth", "21"}};
+  for (const auto& [name, text] : values) WriteText(kSettingsKey, name, text);
+  WriteText(kSettingsKey, "Image0", WritePicture("halvick-dpi-picture.bmp", 50, 30, magenta));
+  Process process(run.Scr, "/S");
+  HWND saver = WaitWindow(process, kSaverTitle);
+  Check(saver != nullptr, "the saver window opens");
+  if (!saver) return;
+  Settle(saver);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  RECT rect{};
+  GetWindowRect(saver, &rect);
+  Check(rect.left == 0 && rect.top == 0 && rect.right == width && rect.bottom == height,
+        "the window covers the screen's " + std::to_string(width) + " x " + std::to_string(height) +
+            " device pixels");
+
+  // The layout of the logical size, as on a screen of 96 dpi of that size.
+  // The logical length that fits in a device length: the largest n with D(n) <= it.
+  const auto logical = [scale](int device) {
+    int n = static_cast<int>(device / scale) + 1;
+    while (Device(n, scale) > device) --n;
+    return n;
+  };
+  const int w = logical(width), h = logical(height);
+  const int hall = 20;
+  const int columns = HalfEven(static_cast<double>(w) / hall - 1);
+  const int rows = HalfEven(static_cast<double>(h) / hall - 1);
+  const int marginX = HalfEven((w - columns * hall) / 2.0);
+  const int marginY = HalfEven((h - rows * hall) / 2.0);
+  std::printf("  logical %d x %d: %d x %d cells, margins %d and %d\n", w, h, columns, rows, marginX,
+              marginY);
+  // The device pixels of the grid's lines, on each axis.
+  std::vector<bool> lineX(static_cast<std::size_t>(width)), lineY(static_cast<std::size_t>(height));
+  for (int c = 0; c <= columns; ++c) {
+    const int x = marginX + hall * c;
+    for (int d = Device(x, scale); d < Device(x + 1, scale) && d < width; ++d) {
+      lineX[static_cast<std::size_t>(d)] = true;
+    }
+  }
+  for (int r = 0; r <= rows; ++r) {
+    const int y = marginY + hall * r;
+    for (int d = Device(y, scale); d < Device(y + 1, scale) && d < height; ++d) {
+      lineY[static_cast<std::size_t>(d)] = true;
+    }
+  }
+  const RECT expectedWalls{Device(marginX, scale), Device(marginY, scale),
+                           Device(marginX + columns * hall + 1, scale),
+                           Device(marginY + rows * hall + 1, scale)};
+
+  struct Seen {
+    RECT Walls{1 << 30, 1 << 30, -1, -1};
+    long Stray = 0;     // wall pixels off the grid's lines
+    long Blended = 0;   // pixels in none of the maze's colours nor the picture's
+    long Pictured = 0;  // pixels of the picture's colour
+  } seen;
+  const std::set<COLORREF> mazeColors = {background, wall, ahead, back};
+  const bool drawn = WaitFor([&] {
+    const std::vector<COLORREF> pixels = Screenshot(width, height, run.Artefact);
+    seen = {};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const COLORREF p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(x)];
+        if (p == magenta) {
+          ++seen.Pictured;
+        } else if (mazeColors.count(p) == 0) {
+          ++seen.Blended;
+        }
+        if (p != wall) continue;
+        seen.Walls = {std::min(seen.Walls.left, static_cast<LONG>(x)),
+                      std::min(seen.Walls.top, static_cast<LONG>(y)),
+                      std::max(seen.Walls.right, static_cast<LONG>(x + 1)),
+                      std::max(seen.Walls.bottom, static_cast<LONG>(y + 1))};
+        if (!lineX[static_cast<std::size_t>(x)] && !lineY[static_cast<std::size_t>(y)]) {
+          ++seen.Stray;
+        }
+      }
+    }
+    return (seen.Walls.left == expectedWalls.left && seen.Walls.right == expectedWalls.right &&
+            seen.Walls.top == expectedWalls.top && seen.Walls.bottom == expectedWalls.bottom) ||
+           !process.Running();
+  });
+  Check(drawn, "the walls span the layout's device pixels: (" + std::to_string(seen.Walls.left) +
+                   ", " + std::to_string(seen.Walls.top) + ") to (" +
+                   std::to_string(seen.Walls.right) + ", " + std::to_string(seen.Walls.bottom) +
+                   "), expected (" + std::to_string(expectedWalls.left) + ", " +
+                   std::to_string(expectedWalls.top) + ") to (" +
+                   std::to_string(expectedWalls.right) + ", " +
+                   std::to_string(expectedWalls.bottom) + ")");
+  CheckEqual(seen.Stray, 0L, "wall pixels off the grid's lines");
+  // The picture is of one colour, so its smooth scaling blends nothing either.
+  const long pictureArea =
+      static_cast<long>(std::lround(50 * scale)) * static_cast<long>(std::lround(30 * scale));
+  CheckEqual(seen.Pictured, pictureArea, "the picture at its logical size in device pixels");
+  CheckEqual(seen.Blended, 0L, "pixels in none of the maze's colours");
+
+  SetForegroundWindow(saver);
+  Press(VK_SPACE);
+  Check(process.WaitEnd(), "a key press ends the saver");
+}
 
 // "/C" at the prefix's resolution: the form and every control scaled by dpi / 1440 pixels per
 // twip from the table, a caption too wide for its place grown away from its aligned edge,

@@ -47,7 +47,8 @@ constexpr Case kCases[] = {
     {"about", AboutCase, Run::kScreenshot},
     {"password", PasswordCase, Run::kWin98Provider},
     {"no-provider", NoProviderCase, Run::kWin98NoProvider},
-    {"dialog", DialogDpiCase, Run::kDpi},
+    {"hidpi-saver", SaverDpiCase, Run::kDpi},
+    {"hidpi-dialog", DialogDpiCase, Run::kDpi},
     {"same-pixels", SamePixelsCase, Run::kLinuxSnapshot},
     {"run-saver", RunSaverFor, Run::kByHand},
 };

@@ -64,6 +64,7 @@ struct DibSurface::Picture {
     Height = height;
   }
   void Release() {
+    ReleaseScaled();
     if (Previous) SelectObject(Dc, Previous);
     if (Bitmap) DeleteObject(Bitmap);
     if (Dc) DeleteDC(Dc);
@@ -72,6 +73,45 @@ struct DibSurface::Picture {
     Previous = nullptr;
   }
   ~Picture() { Release(); }
+
+  // The picture at width x height device pixels, smoothly scaled, made once for that size;
+  // the loaded one itself at its own size.
+  HDC At(int width, int height) {
+    if (width == Width && height == Height) return Dc;
+    if (ScaledDc && width == ScaledWidth && height == ScaledHeight) return ScaledDc;
+    ReleaseScaled();
+    HDC screen = GetDC(nullptr);
+    ScaledDc = CreateCompatibleDC(screen);
+    ScaledBitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    if (!ScaledDc || !ScaledBitmap) {
+      ReleaseScaled();
+      return nullptr;
+    }
+    ScaledPrevious = SelectObject(ScaledDc, ScaledBitmap);
+    SetStretchBltMode(ScaledDc, HALFTONE);
+    SetBrushOrgEx(ScaledDc, 0, 0, nullptr);
+    StretchBlt(ScaledDc, 0, 0, width, height, Dc, 0, 0, Width, Height, SRCCOPY);
+    ScaledWidth = width;
+    ScaledHeight = height;
+    return ScaledDc;
+  }
+
+ private:
+  void ReleaseScaled() {
+    if (ScaledPrevious) SelectObject(ScaledDc, ScaledPrevious);
+    if (ScaledBitmap) DeleteObject(ScaledBitmap);
+    if (ScaledDc) DeleteDC(ScaledDc);
+    ScaledDc = nullptr;
+    ScaledBitmap = nullptr;
+    ScaledPrevious = nullptr;
+  }
+
+  HDC ScaledDc = nullptr;
+  HBITMAP ScaledBitmap = nullptr;
+  HGDIOBJ ScaledPrevious = nullptr;
+  int ScaledWidth = 0;
+  int ScaledHeight = 0;
 };
 
 DibSurface::DibSurface() : picture_(std::make_unique<Picture>()) { raster_.SetLayout(kDibRgb); }
@@ -126,10 +166,15 @@ std::optional<PictureSize> DibSurface::LoadPicture(const std::string& path) {
   return PictureSize{picture_->Width, picture_->Height};
 }
 
+PixelRect DibSurface::PictureRect() const {
+  const auto device = [this](int logical) { return raster_.ToDevice(static_cast<float>(logical)); };
+  return {device(picture_->Left), device(picture_->Top), device(picture_->Left + picture_->Width),
+          device(picture_->Top + picture_->Height)};
+}
+
 void DibSurface::MarkPictureDirty() {
   if (!picture_->Visible || !picture_->Bitmap) return;
-  raster_.MarkDirty({picture_->Left, picture_->Top, picture_->Left + picture_->Width,
-                     picture_->Top + picture_->Height});
+  raster_.MarkDirty(PictureRect());
 }
 
 void DibSurface::SetPictureTop(float top) {
@@ -151,10 +196,11 @@ void DibSurface::SetPictureVisible(bool visible) {
 }
 
 WindowMetrics DibSurface::Metrics() const {
+  // The client area's device pixels as the logical pixels the maze is laid out on.
   RECT client{};
   GetClientRect(static_cast<HWND>(window_), &client);
-  return {static_cast<double>(client.right - client.left) * 15,
-          static_cast<double>(client.bottom - client.top) * 15, 15, 15};
+  return {static_cast<double>(raster_.LogicalLength(client.right - client.left)) * 15,
+          static_cast<double>(raster_.LogicalLength(client.bottom - client.top)) * 15, 15, 15};
 }
 
 void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int bottom) {
@@ -165,13 +211,15 @@ void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int b
   bottom = std::min(bottom, raster_.Height());
   if (left >= right || top >= bottom || !backing_) return;
   BitBlt(dc, left, top, right - left, bottom - top, backing_->Dc, left, top, SRCCOPY);
-  const Picture& picture = *picture_;
+  Picture& picture = *picture_;
   if (!picture.Visible || !picture.Bitmap) return;
-  const int pl = std::max(left, picture.Left), pt = std::max(top, picture.Top);
-  const int pr = std::min(right, picture.Left + picture.Width);
-  const int pb = std::min(bottom, picture.Top + picture.Height);
+  const PixelRect place = PictureRect();
+  const int pl = std::max(left, place.Left), pt = std::max(top, place.Top);
+  const int pr = std::min(right, place.Right), pb = std::min(bottom, place.Bottom);
   if (pl >= pr || pt >= pb) return;
-  BitBlt(dc, pl, pt, pr - pl, pb - pt, picture.Dc, pl - picture.Left, pt - picture.Top, SRCCOPY);
+  HDC source = picture.At(place.Right - place.Left, place.Bottom - place.Top);
+  if (source)
+    BitBlt(dc, pl, pt, pr - pl, pb - pt, source, pl - place.Left, pt - place.Top, SRCCOPY);
 }
 
 void DibSurface::Present() {

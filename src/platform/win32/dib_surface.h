@@ -2,7 +2,8 @@
 
 // The saver's drawing surface in the Win32 binding: a backing DIB section that the core's
 // raster draws into, the picture control over it, and the present of what changed to the
-// saver window.
+// saver window. The image has the monitor's device pixels; at a DPI above 96 the maze is
+// laid out on the logical size (Metrics) and the raster scales every coordinate.
 // The windows themselves are in saver_windows.h.
 
 #include <functional>
@@ -25,7 +26,9 @@ class DibSurface : public Surface, public Presenter {
 
   // The window the surface is presented on, whose client area gives the metrics.
   void SetWindow(void* window) { window_ = window; }
-  // A new backing image of the size, cleared to the background colour.
+  // Device pixels per logical pixel: the monitor's DPI / 96. Set before Resize.
+  void SetScale(double scale) { raster_.SetScale(scale); }
+  // A new backing image of the size in device pixels, cleared to the background colour.
   void Resize(int width, int height);
   Color BackColor() const { return backColor_; }
   // The paint handler, which Refresh runs after clearing.
@@ -34,7 +37,8 @@ class DibSurface : public Surface, public Presenter {
   void SetCoverHandler(std::function<void()> handler) { cover_ = std::move(handler); }
   // Called when the background colour changes (the plain windows of the other monitors).
   void SetBackColorHandler(std::function<void()> handler) { backChanged_ = std::move(handler); }
-  // Copies [left, right) x [top, bottom) of the image, with the picture over it, to the DC.
+  // Copies device pixels [left, right) x [top, bottom) of the image, with the picture over
+  // it, to the DC.
   void PaintRegion(void* dc, int left, int top, int right, int bottom);
 
   void CoverScreen() override;
@@ -57,6 +61,8 @@ class DibSurface : public Surface, public Presenter {
   struct Backing;
   struct Picture;
   void MarkPictureDirty();
+  // The picture's device pixels: its logical place and size, scaled.
+  PixelRect PictureRect() const;
 
   void* window_ = nullptr;
   std::unique_ptr<Backing> backing_;

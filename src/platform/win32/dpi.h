@@ -11,7 +11,8 @@ namespace halvick::win32 {
 inline constexpr int kBaseDpi = 96;
 
 // The DPI of the window's monitor: GetDpiForWindow where the system has it (Windows 10
-// 1607 on), else the screen's LOGPIXELSX. Never below 1.
+// 1607 on), else GetDpiForMonitor (Windows 8.1 on), else the screen's LOGPIXELSX. Never
+// below 1.
 int WindowDpi(void* window);
 
 }  // namespace halvick::win32

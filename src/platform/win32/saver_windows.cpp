@@ -8,6 +8,7 @@
 #include "host/program.h"
 #include "host/saver_window.h"
 #include "platform/win32/dib_surface.h"
+#include "platform/win32/dpi.h"
 
 namespace halvick::win32 {
 
@@ -111,6 +112,9 @@ void SaverWindows::CoverScreen() {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(static_cast<HWND>(window_), HWND_TOPMOST, 0, 0, width, height, SWP_NOACTIVATE);
+  // The manifest makes the process aware of each monitor's DPI, so the size is in device
+  // pixels; the maze is drawn at the monitor's resolution.
+  surface_.SetScale(static_cast<double>(WindowDpi(window_)) / kBaseDpi);
   surface_.Resize(width, height);
 }
 
