@@ -159,7 +159,7 @@ void Refresh4K() {
     painter.End();
   });
   std::printf("== Full refresh at 3840 x 2160, hall width 6 (%ld lines and boxes)\n", calls);
-  std::printf("ImageSurface (direct pixel writes):   %8.2f ms (target under 20 ms)\n", direct);
+  std::printf("ImageSurface (the core's raster):     %8.2f ms (target under 20 ms)\n", direct);
   std::printf("reference, the core's calls alone:    %8.2f ms\n", core);
   std::printf("reference, clearing the image alone:  %8.2f ms\n", clear);
   std::printf("reference, one QPainter call each:    %8.2f ms\n\n", painted);

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset linux -B build/bench -DHALVICK_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" >/dev/null
-cmake --build build/bench -j "$(nproc)" --target maze_bench one_maze saver_bench halvick-maze >/dev/null
+cmake --build build/bench -j "$(nproc)" --target maze_bench one_maze saver_bench refresh_bench halvick-maze >/dev/null
 bin=build/bench/bench
 
 echo "== Machine"
@@ -64,6 +64,10 @@ echo "Hot spots of the walk (self instructions per function):"
 sed -n '/file:function/,/^$/p' "$work/walk.ann" | sed -n '3,12p'
 echo "Hot spots of CarveMaze (self instructions per function):"
 sed -n '/file:function/,/^$/p' "$work/carve.ann" | sed -n '3,12p'
+
+echo
+echo "== The full refresh through the shared raster, in pairs with plain loops"
+"$bin/refresh_bench"
 
 echo
 echo "== The Qt binding: the refresh, a pause, and the saver under Xvfb"
