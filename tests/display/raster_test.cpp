@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/maze.h"
+#include "maze/uniform_random.h"
+#include "settings/settings.h"
+#include "test_binding.h"
+
 namespace halvick {
 namespace {
 
@@ -497,6 +502,71 @@ TEST(Raster, APaintPollsAndDrawsNothingOnceThePollSaysStop) {
   image.R.DrawBox(511, 511, 1, 1, kInk);
   EXPECT_EQ(image.At(511, 511), image.R.PixelOf(kInk));
   EXPECT_EQ(polls, 2);
+}
+
+// A surface over a raster of its own, which DrawMaze reaches straight or only through the
+// surface's calls.
+class RasterSurface : public test::NullSurface {
+ public:
+  RasterSurface(std::int32_t width, std::int32_t height, double scale, bool straight)
+      : Pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+        straight_(straight) {
+    R.Attach(Pixels.data(), width, width, height);
+    R.SetScale(scale);
+    R.Fill(kBack);
+  }
+  void DrawLine(float x1, float y1, float x2, float y2, Color color) override {
+    R.DrawLine(x1, y1, x2, y2, color);
+  }
+  void DrawBox(float x, float y, float dx, float dy, Color color) override {
+    R.DrawBox(x, y, dx, dy, color);
+  }
+  Raster* PixelRaster() override { return straight_ ? &R : nullptr; }
+
+  std::vector<std::uint32_t> Pixels;
+  Raster R;
+
+ private:
+  bool straight_;
+};
+
+TEST(Raster, TheRepaintDrawsTheSamePixelsStraightIntoTheRasterAsThroughTheSurface) {
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Settings settings;
+    settings.RandomColors = false;
+    settings.MinHallWidth = 6;
+    settings.MaxHallWidth = 11;
+    settings.SolutionDelay = 0;
+    UniformRandom random(9);
+    test::CountingYielder yielder;
+    test::NullSurface window;
+    Maze maze(settings, random, yielder);
+    maze.ResetRunState();
+    random.Randomize();
+    maze.SetScreenPixels(160, 120);
+    maze.LayoutMaze(window);
+    maze.AllocateGrids();
+    maze.PrepareGrid(window);
+    maze.CarveMaze();
+    maze.SolveMaze(window);  // a trail of both kinds of marker
+
+    const auto device = [&](std::int32_t logical) {
+      return static_cast<std::int32_t>(std::floor(logical * scale + 0.5));
+    };
+    RasterSurface straight(device(160), device(120), scale, true);
+    RasterSurface called(device(160), device(120), scale, false);
+    maze.DrawMaze(straight);
+    maze.DrawMaze(called);
+    EXPECT_TRUE(straight.Pixels == called.Pixels);
+    EXPECT_EQ(straight.R.TakeDirty(), called.R.TakeDirty());
+    // Walls and both markers are there.
+    for (const Color color : {settings.WallColor, settings.AheadColor, settings.BacktrackColor}) {
+      EXPECT_GT(
+          std::count(straight.Pixels.begin(), straight.Pixels.end(), straight.R.PixelOf(color)),
+          100);
+    }
+  }
 }
 
 }  // namespace
