@@ -8,8 +8,11 @@ processes of that prefix (wineserver and the rest, found by their WINEPREFIX). C
 every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a test.
 
 Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
+                    [--hidpi] [--seed N]
 Several programs are run in turn, run after run, so that each is measured beside the others
-on the same machine at the same time."""
+on the same machine at the same time. With --hidpi each is also measured on a display of
+3840 x 2160 with Xft.dpi 192 (a device pixel ratio of 2 on the same 1920 x 1080 logical
+pixels), right after its run at 1920 x 1080; --seed gives both the same mazes."""
 
 import argparse
 import os
@@ -55,24 +58,28 @@ def cpu(pids):
     return sum(cpu_ns(p) for p in pids) / 1e9
 
 
-def start_xvfb():
+def start_xvfb(size="1920x1080", dpi=None):
     r, w = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        ["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
          "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
     os.close(w)
-    display = os.read(r, 100).decode().strip()
+    display = ":" + os.read(r, 100).decode().strip()
     os.close(r)
-    return xvfb, ":" + display
+    if dpi:
+        subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n".encode(), check=True,
+                       env=dict(os.environ, DISPLAY=display))
+    return xvfb, display
 
 
-def measure(env, prefix, program, walk):
+def measure(env, prefix, program, walk, seed):
+    extra = ["--seed", str(seed)] if seed is not None else []
     if prefix:
         subprocess.run(["wine", "reg", "delete", r"HKCU\Software\Halvick\MazeScreenSaver",
                         "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        saver = subprocess.Popen(["wine", program, "/S"], env=env)
+        saver = subprocess.Popen(["wine", program, "/S"] + extra, env=env)
     else:
-        saver = subprocess.Popen([program, "/S"], env=env)
+        saver = subprocess.Popen([program, "/S"] + extra, env=env)
     for _ in range(400):
         if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
@@ -117,10 +124,14 @@ def main():
     parser.add_argument("program", nargs="+")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--walk", type=float, default=60)
+    parser.add_argument("--hidpi", action="store_true")
+    parser.add_argument("--seed", type=int)
     args = parser.parse_args()
-    xvfb, display = start_xvfb()
+    screens = [("1920 x 1080", *start_xvfb())]
+    if args.hidpi:
+        screens.append(("3840 x 2160 at Xft.dpi 192", *start_xvfb("3840x2160", 192)))
     home = tempfile.TemporaryDirectory()
-    env = dict(os.environ, DISPLAY=display)
+    env = dict(os.environ)
     if args.wine:
         env.update(WINEPREFIX=args.wine, WINEARCH="win32", WINEDEBUG="-all",
                    WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -134,20 +145,22 @@ def main():
     try:
         for run in range(args.runs):
             for program in args.program:
-                (s_saver, s_wine, s_spin), (w_saver, w_wine, w_spin), key, tool = measure(
-                    env, args.wine, program, args.walk)
-                print(f"run {run + 1}, {program}")
-                print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
-                      f"reference, a spinning loop {s_spin:.1f} %")
-                print(f"  walk ({args.walk:.0f} s): saver {w_saver:.3f} %{with_wine(w_saver, w_wine)}; "
-                      f"reference, a spinning loop {w_spin:.1f} %")
-                print(f"  key to the end of the process: {key:.1f} ms after xdotool's run "
-                      f"(reference, xdotool's own run: {tool:.1f} ms)", flush=True)
+                for screen, _, display in screens:
+                    (s_saver, s_wine, s_spin), (w_saver, w_wine, w_spin), key, tool = measure(
+                        dict(env, DISPLAY=display), args.wine, program, args.walk, args.seed)
+                    print(f"run {run + 1}, {program}" + (f", {screen}" if args.hidpi else ""))
+                    print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
+                          f"reference, a spinning loop {s_spin:.1f} %")
+                    print(f"  walk ({args.walk:.0f} s): saver {w_saver:.3f} %{with_wine(w_saver, w_wine)}; "
+                          f"reference, a spinning loop {w_spin:.1f} %")
+                    print(f"  key to the end of the process: {key:.1f} ms after xdotool's run "
+                          f"(reference, xdotool's own run: {tool:.1f} ms)", flush=True)
     finally:
         if args.wine:
             subprocess.run(["wineserver", "-k"], env=env)
-        xvfb.kill()
-        xvfb.wait()
+        for _, xvfb, _ in screens:
+            xvfb.kill()
+            xvfb.wait()
         home.cleanup()
 
 

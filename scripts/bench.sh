@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset linux -B build/bench -DHALVICK_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" >/dev/null
-cmake --build build/bench -j "$(nproc)" --target maze_bench one_maze saver_bench refresh_bench halvick-maze >/dev/null
+cmake --build build/bench -j "$(nproc)" --target maze_bench one_maze saver_bench refresh_bench \
+  hidpi_bench halvick-maze >/dev/null
 bin=build/bench/bench
 
 echo "== Machine"
@@ -75,3 +76,9 @@ echo "== The Qt binding: the refresh, a pause, and the saver under Xvfb"
 echo
 echo "== The Qt saver at 1920 x 1080: CPU over the show pause and 60 s of the walk, a key to the end"
 python3 bench/saver_cpu.py build/bench/src/platform/qt/halvick-maze --runs "${RUNS:-3}"
+echo
+echo "== At a device pixel ratio of 2: the 4K refresh beside the same maze at 1, and the saver's"
+echo "   CPU at 3840 x 2160 with Xft.dpi 192 beside 1920 x 1080, in turn with the same seed"
+"$bin/hidpi_bench"
+python3 bench/saver_cpu.py build/bench/src/platform/qt/halvick-maze --hidpi --seed 5 \
+  --runs "${RUNS:-3}"
