@@ -302,6 +302,56 @@ TEST_F(HostileFilesTest, ANamedPipeInTheStoredListKeepsNeitherAKeyNorSigtermFrom
   EXPECT_TRUE(WIFSIGNALED(*windowStatus) && WTERMSIG(*windowStatus) == SIGTERM);
 }
 
+TEST_F(HostileFilesTest, APictureWhoseReadNeverEndsKeepsNeitherAKeyNorSigtermFromEndingTheSaver) {
+  // A good picture on a file system that never answers (a hung network mount): its open
+  // blocks for good once reached, while the saver waits for it handling its events.
+  fs::create_directories(pictures);
+  const std::string held = GoodPicture(pictures / "held-by-test.bmp");
+  const fs::path reached = held + ".opened";
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;
+  const std::vector<std::string> hung = {"/usr/bin/env", "LD_PRELOAD=" HALVICK_HELD_OPEN, asan};
+  Xvfb server(kWidth, kHeight);
+  ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+
+  struct Case {
+    const char* Kind;
+    std::vector<std::string> Args;
+    bool ByKey;
+  };
+  const std::uint64_t window = server.MakeWindow(0, 0, 200, 150);
+  std::ostringstream id;
+  id << "0x" << std::hex << window;
+  const Case cases[] = {
+      {"full screen, a key", {"/S", "--seed", "3", "--image", held}, true},
+      {"full screen, SIGTERM", {"/S", "--seed", "3", "--image", held}, false},
+      {"in a given window, SIGTERM", {"--window-id", id.str(), "--image", held}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    fs::remove(reached);
+    auto saver = Run(c.Args, server.Name(), hung);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(reached) || !saver->Running(); }))
+        << "the picture's open was never reached";
+    ASSERT_TRUE(saver->Running()) << Log();
+    if (c.ByKey) {
+      ASSERT_TRUE(
+          WaitFor([&] { return server.WindowsTitled("Halvick Maze Screen Saver n", true); }));
+      Process key({"/usr/bin/xdotool", "key", "Escape"}, Environment(server.Name()));
+      key.Wait();
+    } else {
+      saver->Signal(SIGTERM);
+    }
+    const auto status = saver->Wait(5s);
+    ASSERT_TRUE(status) << "the saver did not end while the read was held";
+    if (c.ByKey) {
+      EXPECT_TRUE(ExitedWith(status, 0));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    }
+  }
+}
+
 // What the folder holds besides the log.
 std::vector<std::string> FilesIn(const fs::path& dir) {
   std::vector<std::string> names;
