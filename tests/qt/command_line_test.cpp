@@ -181,12 +181,6 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
   EXPECT_EQ(controls, 5);
 }
 
-}  // namespace
-}  // namespace halvick::qt
-
-namespace halvick::qt {
-namespace {
-
 TEST(CommandLine, NumbersOutOfRangeSayTheRange) {
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"--min-hall-width", "99999"}, "--min-hall-width must be 1 to 32767, not 99999"},

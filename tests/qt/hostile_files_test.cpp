@@ -11,12 +11,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "picture_samples.h"
 #include "platform/qt/picture_file.h"
 #include "platform/regfile/registry_file.h"
@@ -37,15 +37,6 @@ using test::Xvfb;
 constexpr QRgb kWall = 0xFFFFFFFF;
 constexpr QRgb kPicture = 0xFFFFA500;  // the good picture's orange
 constexpr int kWidth = 480, kHeight = 300;
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 bool ExitedWith(const std::optional<int>& status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -100,7 +91,7 @@ class HostileFilesTest : public ::testing::Test {
     return process;
   }
 
-  std::string Log() const { return FileBytes(log); }
+  std::string Log() const { return test::ReadFileBytes(log); }
 
   // How often the line is in the log.
   int Said(const std::string& line) const {
@@ -127,7 +118,7 @@ struct PictureCase {
 };
 
 std::string Named(const fs::path& path, const std::string& bytes) {
-  WriteBytes(path, bytes);
+  test::WriteFileBytes(path, bytes);
   return path.string();
 }
 
@@ -172,7 +163,7 @@ const PictureCase kPictureCases[] = {
      "the file is empty"},
     {"Truncated",
      [](const fs::path& dir) {
-       const std::string whole = FileBytes(GoodPicture(dir / "whole.bmp"));
+       const std::string whole = test::ReadFileBytes(GoodPicture(dir / "whole.bmp"));
        return Named(dir / "cut.bmp", whole.substr(0, whole.size() / 2));
      },
      "it is cut short"},
@@ -352,14 +343,6 @@ TEST_F(HostileFilesTest, APictureWhoseReadNeverEndsKeepsNeitherAKeyNorSigtermFro
   }
 }
 
-// What the folder holds besides the log.
-std::vector<std::string> FilesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(HostileFilesTest, ASnapshotThatCannotBeWrittenWholeLeavesNothingUnderItsName) {
   const fs::path out = folder.Path() / "out";
   fs::create_directories(out);
@@ -392,7 +375,7 @@ TEST_F(HostileFilesTest, ASnapshotThatCannotBeWrittenWholeLeavesNothingUnderItsN
                  "and setpriv cannot take away the capabilities that override permissions\n";
   }
   // A file of that name from before stays as it was when the new one cannot be written.
-  WriteBytes(out / "maze.png", "the previous snapshot");
+  test::WriteFileBytes(out / "maze.png", "the previous snapshot");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
@@ -405,8 +388,8 @@ TEST_F(HostileFilesTest, ASnapshotThatCannotBeWrittenWholeLeavesNothingUnderItsN
     EXPECT_TRUE(ExitedWith(status, 1)) << Log();
     EXPECT_EQ(Said("halvick-maze: cannot write " + c.File + ": " + c.Reason), 1) << Log();
     EXPECT_EQ(Said("Wrote"), 0) << Log();
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"maze.png"});
-    EXPECT_EQ(FileBytes(out / "maze.png"), "the previous snapshot");
+    EXPECT_EQ(test::FolderEntries(out), std::vector<std::string>{"maze.png"});
+    EXPECT_EQ(test::ReadFileBytes(out / "maze.png"), "the previous snapshot");
   }
   struct stat device {};
   ASSERT_EQ(stat("/dev/full", &device), 0);
@@ -453,7 +436,7 @@ TEST_F(HostileFilesTest, SigtermWhileASnapshotIsWrittenLeavesNothingUnderItsName
     }
     ++caught;
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << Log();
-    EXPECT_TRUE(FilesIn(out).empty());
+    EXPECT_TRUE(test::FolderEntries(out).empty());
     EXPECT_EQ(Said("Wrote"), 0) << Log();
   }
   EXPECT_EQ(caught, 1) << "no SIGTERM landed while the file was written";

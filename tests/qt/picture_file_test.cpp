@@ -14,7 +14,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "picture_samples.h"
 #include "platform/qt/paced_yielder.h"
 #include "temp_folder.h"
@@ -31,15 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Reads on a thread, so that a read that blocks fails the test instead of hanging it.
 std::optional<PictureRead> ReadWithin(const std::string& path, std::size_t maxBytes) {
@@ -64,14 +55,14 @@ TEST(PictureFile, OnlyRegularFilesAreReadAndEveryRefusalSaysWhy) {
   picture.fill(qRgb(0, 200, 0));
   const fs::path good = folder.Path() / "good.bmp";
   ASSERT_TRUE(picture.save(QString::fromStdString(good.string()), "BMP"));
-  const std::string goodBytes = FileBytes(good);
+  const std::string goodBytes = test::ReadFileBytes(good);
   const fs::path png = folder.Path() / "good.png";
   QImage noisy(64, 64, QImage::Format_RGB32);
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) noisy.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) & 255));
   }
   ASSERT_TRUE(noisy.save(QString::fromStdString(png.string()), "PNG"));
-  const std::string goodPng = FileBytes(png);
+  const std::string goodPng = test::ReadFileBytes(png);
 
   const BadFile cases[] = {
       {"named pipe without a writer",
@@ -115,50 +106,50 @@ TEST(PictureFile, OnlyRegularFilesAreReadAndEveryRefusalSaysWhy) {
        "No such file or directory"},
       {"zero bytes",
        [](const fs::path& dir) {
-         WriteBytes(dir / "empty.bmp", "");
+         test::WriteFileBytes(dir / "empty.bmp", "");
          return (dir / "empty.bmp").string();
        },
        "the file is empty"},
       {"truncated BMP",
        [&goodBytes](const fs::path& dir) {
-         WriteBytes(dir / "cut.bmp", goodBytes.substr(0, goodBytes.size() / 3));
+         test::WriteFileBytes(dir / "cut.bmp", goodBytes.substr(0, goodBytes.size() / 3));
          return (dir / "cut.bmp").string();
        },
        "it is cut short: 1218 bytes of the 3654 its header gives"},
       {"truncated PNG",
        [&goodPng](const fs::path& dir) {
-         WriteBytes(dir / "cut.png", goodPng.substr(0, goodPng.size() * 2 / 3));
+         test::WriteFileBytes(dir / "cut.png", goodPng.substr(0, goodPng.size() * 2 / 3));
          return (dir / "cut.png").string();
        },
        "it cannot be read as a picture"},
       {"not a picture",
        [](const fs::path& dir) {
-         WriteBytes(dir / "text.bmp", "just some text\n");
+         test::WriteFileBytes(dir / "text.bmp", "just some text\n");
          return (dir / "text.bmp").string();
        },
        "it cannot be read as a picture"},
       {"header of a huge picture",
        [](const fs::path& dir) {
-         WriteBytes(dir / "bomb.png", test::PngHeader(20000, 20000));
+         test::WriteFileBytes(dir / "bomb.png", test::PngHeader(20000, 20000));
          return (dir / "bomb.png").string();
        },
        "it is 20000 x 20000 pixels, more than " + std::to_string(MaxPictureBytes() >> 20) +
            " MiB decoded"},
       {"BMP header of a huge picture",
        [](const fs::path& dir) {
-         WriteBytes(dir / "bomb.bmp", test::BmpHeader(20000, 20000));
+         test::WriteFileBytes(dir / "bomb.bmp", test::BmpHeader(20000, 20000));
          return (dir / "bomb.bmp").string();
        },
        "it is cut short: 54 bytes of the 1200000054 its header gives"},
       {"header wider than the geometry holds",
        [](const fs::path& dir) {
-         WriteBytes(dir / "wide.bmp", test::BmpHeader(40000, 1));
+         test::WriteFileBytes(dir / "wide.bmp", test::BmpHeader(40000, 1));
          return (dir / "wide.bmp").string();
        },
        "it is 40000 x 1 pixels, more than 32767 on a side"},
       {"file over the size limit",
        [](const fs::path& dir) {
-         WriteBytes(dir / "large.bmp", std::string(5000, 'x'));
+         test::WriteFileBytes(dir / "large.bmp", std::string(5000, 'x'));
          return (dir / "large.bmp").string();
        },
        "it is too large: 5000 bytes, more than 0 MiB"},
