@@ -78,9 +78,15 @@ int termPipe[2] = {-1, -1};
 volatile std::sig_atomic_t termReceived = 0;
 
 void OnTerm(int) {
+  // The code the signal interrupted may be about to read errno, which write can change (a
+  // full pipe; no pipe at all while a snapshot is written).
+  const int saved = errno;
   termReceived = 1;
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(termPipe[1], &byte, 1);
+  if (termPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(termPipe[1], &byte, 1);
+  }
+  errno = saved;
 }
 
 // Runs onTerm in the event loop when SIGTERM arrives.
