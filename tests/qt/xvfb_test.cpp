@@ -89,11 +89,13 @@ class ProgramTest : public ::testing::Test {
     args.insert(args.begin(), HALVICK_MAZE_PROGRAM);
     return RunTool(std::move(args), display, extra);
   }
+  // output, when not empty, takes the tool's standard output and error.
   std::unique_ptr<Process> RunTool(std::vector<std::string> args, const std::string& display,
-                                   const std::vector<std::string>& extra = {}) {
+                                   const std::vector<std::string>& extra = {},
+                                   const std::filesystem::path& output = {}) {
     auto environment = Environment(display);
     environment.insert(environment.end(), extra.begin(), extra.end());
-    auto process = std::make_unique<Process>(args, environment);
+    auto process = std::make_unique<Process>(args, environment, -1, output.string());
     EXPECT_TRUE(process->Started());
     return process;
   }
@@ -373,6 +375,32 @@ TEST_F(ProgramTest, OnAScaledDesktopTheSaverCoversTheScreenAtItsResolution) {
     const auto status = saver->Wait(5s);
     ASSERT_TRUE(status) << "the saver did not end after a key";
   }
+}
+
+// A window of its own on a desktop at twice the resolution: the window of 960 x 600 logical
+// pixels shows the maze of that size at the device's resolution, to its far edges.
+TEST_F(ProgramTest, OnAScaledDesktopAWindowOfItsOwnShowsItsMazeAtTheDevicesResolution) {
+  Xvfb server(2560, 1600);
+  ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+  ASSERT_TRUE(server.MergeResources("Xft.dpi: 192\n"));
+  const QImage expected = Snapshot(960, 600, 3, {"--scale", "2"});
+  auto saver = Run({"--window", "--seed", "3"}, server.Name());
+  auto find = RunTool({"/usr/bin/xdotool", "search", "--sync", "--name", "Halvick Maze"},
+                      server.Name(), {}, folder.Path() / "window-id");
+  ASSERT_TRUE(find->Wait());
+  std::uint64_t window = 0;
+  std::istringstream(ReadFileBytes(folder.Path() / "window-id")) >> window;
+  ASSERT_NE(window, 0u);
+  QImage shown;
+  EXPECT_TRUE(WaitFor([&] {
+    shown = server.Grab(window);
+    return shown.size() == expected.size() && MissingWalls(expected, shown) == 0;
+  })) << shown.width()
+      << " x " << shown.height() << ", " << MissingWalls(expected, shown) << " wall pixels missing";
+  EXPECT_EQ(StrayPixels(shown), 0);
+  RunTool({"/usr/bin/xdotool", "key", "--window", std::to_string(window), "q"}, server.Name())
+      ->Wait();
+  ASSERT_TRUE(saver->Wait()) << "q did not end the saver";
 }
 
 TEST_F(ProgramTest, HelpAndUnknownOptionsExitWithTheirStatus) {
