@@ -403,6 +403,30 @@ TEST_F(ProgramTest, OnAScaledDesktopAWindowOfItsOwnShowsItsMazeAtTheDevicesResol
   ASSERT_TRUE(saver->Wait()) << "q did not end the saver";
 }
 
+// XScreenSaver's window on a desktop at Xft.dpi 192: the window's device pixels show the maze
+// of half its size at twice the resolution.
+TEST_F(ProgramTest, OnAScaledDesktopXScreenSaversWindowShowsItsMazeAtTheDevicesResolution) {
+  Xvfb server(kScreenWidth, kScreenHeight);
+  ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+  ASSERT_TRUE(server.MergeResources("Xft.dpi: 192\n"));
+  const std::uint64_t window = server.MakeWindow(0, 0, 640, 400);
+  std::vector<std::string> options = kModuleOptions;
+  options.insert(options.end(), {"--scale", "2"});
+  const QImage expected = DefaultsSnapshot(320, 200, 4, options);
+  std::vector<std::string> args = {"--window-id", std::to_string(window), "--seed", "4"};
+  args.insert(args.end(), kModuleOptions.begin(), kModuleOptions.end());
+  auto saver = Run(args, server.Name());
+  QImage shown;
+  const auto missing = [&] { return test::MissingPixels(expected, shown, kDefaultWall); };
+  EXPECT_TRUE(WaitFor([&] {
+    shown = server.Grab(window);
+    return missing() == 0;
+  })) << missing()
+      << " wall pixels missing";
+  saver->Signal(SIGTERM);
+  ASSERT_TRUE(saver->Wait()) << "the saver did not end on SIGTERM";
+}
+
 TEST_F(ProgramTest, HelpAndUnknownOptionsExitWithTheirStatus) {
   const std::pair<std::vector<std::string>, int> cases[] = {
       {{"--help"}, 0}, {{"-help"}, 0}, {{"--frobnicate"}, 1}, {{"/P", "1234"}, 0}, {{"/x"}, 0}};

@@ -289,8 +289,11 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   }
   Platform platform(argv[0], options);
   Program program(platform.With(platform.yielder));
+  // The window is in device pixels; the maze is laid out on the logical ones of the
+  // display's scale.
+  const double scale = window->ResourceScale();
   ImageSurface surface;
-  surface.Resize(window->Size().width(), window->Size().height());
+  surface.ResizeDevice(window->Size().width(), window->Size().height(), scale);
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
   surface.SetRefreshPoll(
       [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
@@ -310,11 +313,11 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
       return;
     }
     if (changes.Resized) {
-      surface.Resize(changes.Resized->width(), changes.Resized->height());
+      surface.ResizeDevice(changes.Resized->width(), changes.Resized->height(), scale);
       if (cycleStarted) {
         program.Engine().Relayout(
-            static_cast<std::int16_t>(std::min(changes.Resized->width(), 32767)),
-            static_cast<std::int16_t>(std::min(changes.Resized->height(), 32767)));
+            static_cast<std::int16_t>(std::min(surface.LogicalSize().width(), 32767)),
+            static_cast<std::int16_t>(std::min(surface.LogicalSize().height(), 32767)));
       }
     }
     if (changes.Exposed) surface.MarkAllDirty();

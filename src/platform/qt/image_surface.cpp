@@ -53,6 +53,15 @@ void ImageSurface::Resize(int width, int height, double scale) {
   raster_.Fill(back_);
 }
 
+void ImageSurface::ResizeDevice(int width, int height, double scale) {
+  raster_.SetScale(scale);
+  image_ = NewImage(std::max(width, 1), std::max(height, 1));
+  logicalSize_ = QSize(std::max(raster_.LogicalLength(image_.width()), 1),
+                       std::max(raster_.LogicalLength(image_.height()), 1));
+  AttachImage();
+  raster_.Fill(back_);
+}
+
 void ImageSurface::AttachImage() {
   // bits() detaches a shared image; this one is never shared, so its pixels stay where they
   // are until the next resize.

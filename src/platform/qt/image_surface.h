@@ -22,6 +22,9 @@ class ImageSurface : public Surface {
   // A new image for a window of the logical size at the scale (device pixels per logical
   // pixel), cleared to the background colour. The image is the device's size.
   void Resize(int width, int height, double scale = 1);
+  // A new image of the device size at the scale, for a window given in device pixels (one of
+  // another program); the logical size is the largest that fits.
+  void ResizeDevice(int width, int height, double scale);
   const QImage& Image() const { return image_; }
   // The window's size in logical pixels, and the scale.
   QSize LogicalSize() const { return logicalSize_; }

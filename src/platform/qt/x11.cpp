@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace halvick::qt::x11 {
@@ -134,6 +137,26 @@ std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string
   std::unique_ptr<ForeignWindow> window(new ForeignWindow(std::move(connection)));
   window->size_ = QSize(attributes.width, attributes.height);
   return window;
+}
+
+double ForeignWindow::ResourceScale() const {
+  double scale = 1;
+  if (const char* resources = XResourceManagerString(connection_->display.get())) {
+    const std::string text(resources);
+    for (std::size_t line = 0; line < text.size();) {
+      const std::size_t end = std::min(text.find('\n', line), text.size());
+      const std::string entry = text.substr(line, end - line);
+      line = end + 1;
+      if (entry.rfind("Xft.dpi:", 0) != 0) continue;
+      const double dpi = std::strtod(entry.c_str() + 8, nullptr);
+      if (dpi > 0) scale = dpi / 96;
+    }
+  }
+  if (const char* factor = std::getenv("QT_SCALE_FACTOR")) {
+    const double value = std::strtod(factor, nullptr);
+    if (value > 0) scale *= value;
+  }
+  return std::max(scale, 1.0);
 }
 
 int ForeignWindow::ConnectionFd() const { return ConnectionNumber(connection_->display.get()); }

@@ -35,6 +35,10 @@ class ForeignWindow {
   ForeignWindow& operator=(const ForeignWindow&) = delete;
 
   QSize Size() const { return size_; }
+  // The device pixels per logical pixel of the display, as Qt would take it for its own
+  // windows: the Xft.dpi resource / 96 (1 without one), times QT_SCALE_FACTOR when that is
+  // set; never below 1.
+  double ResourceScale() const;
   // The connection's file descriptor, to watch for events.
   int ConnectionFd() const;
 
