@@ -16,7 +16,8 @@ FramePacer::FramePacer(FrameHost& host, Duration frame)
       frame_(frame > Duration::zero() ? frame : kDefaultFrame),
       leastWait_(2 * frame_),
       lastPump_(-kLongAgo),
-      lastPresent_(-kLongAgo) {}
+      lastPresent_(-kLongAgo),
+      lastDrawn_(-kLongAgo) {}
 
 void FramePacer::Restart() {
   fresh_ = false;
@@ -28,7 +29,9 @@ void FramePacer::Check() {
   slices_ = 0;
   const Duration now = host_.Now();
   if (deadline_ + kCatchUp < now) deadline_ = now;
-  if (deadline_ - now >= leastWait_) {
+  if (host_.PresentPending()) lastDrawn_ = now;
+  const Duration least = now - lastDrawn_ >= kQuietSpell ? kQuietWait : leastWait_;
+  if (deadline_ - now >= least) {
     WaitUntil(deadline_);
   } else if (now - lastPump_ >= kPumpInterval) {
     Pump(now);

@@ -12,8 +12,10 @@ namespace halvick {
 // two frames' worth is owed the pacer waits for the deadline in the binding's timed wait,
 // handling events as they come. Shorter owed time runs through without waiting (a wake-up
 // costs tens of microseconds however short it is), and it carries from one pause to the next,
-// so that the solver's many short pauses keep their pace. Carving's step yields pump the
-// events about once a millisecond. What was drawn is presented at most once per frame.
+// so that the solver's many short pauses keep their pace. Once nothing has been drawn for a
+// while (a long pause over a still picture), waits are longer, since no frame is waiting to
+// be shown and input wakes a wait anyway. Carving's step yields pump the events about once a
+// millisecond. What was drawn is presented at most once per frame.
 class FramePacer {
  public:
   using Duration = FrameHost::Duration;
@@ -29,6 +31,10 @@ class FramePacer {
   // A deadline further behind than this (the machine or a handler was busy) starts afresh
   // from now, instead of running the time lost back to back.
   static constexpr Duration kCatchUp = std::chrono::milliseconds(100);
+  // After this long without anything drawn, a wait comes once this much is owed instead of
+  // two frames: a still picture costs a third of the wake-ups.
+  static constexpr Duration kQuietSpell = std::chrono::milliseconds(200);
+  static constexpr Duration kQuietWait = std::chrono::milliseconds(100);
   // Carving steps per StepYield: reading the clock costs more than a step.
   static constexpr std::uint32_t kStepInterval = 512;
 
@@ -77,6 +83,7 @@ class FramePacer {
   Duration deadline_{};
   Duration lastPump_{};
   Duration lastPresent_{};
+  Duration lastDrawn_{};      // when something drawn was last seen waiting to be shown
   std::uint32_t slices_ = 0;  // pause yields since the clock was last read
   bool fresh_ = true;         // the next pause yield starts the deadline from now
   bool waiting_ = false;      // a wait is under way; yields from its handlers return at once

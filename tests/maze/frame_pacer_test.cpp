@@ -98,41 +98,51 @@ double Ms(Duration d) { return std::chrono::duration<double, std::milli>(d).coun
 
 // A pause lasts its slices' time however fast the yields are, and many short pauses (the
 // solver's tries) keep their pace: the time owed below a wait carries to the next pause.
-// A pause ends at most two frames early (owed time is not waited for until that much is
-// owed) and a timer's unit late. The wake-ups and clock readings stay few.
+// While something is drawn (the walk draws a marker after each try) a wait comes once two
+// frames' worth is owed; over a still picture once 100 ms is owed. So a pause ends at most
+// that much early, and a timer's unit late. The wake-ups and clock readings stay few.
 TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
   struct Case {
     const char* what;
     float count;
     int repeats;
     Duration yieldCost;
+    bool draws;  // something is drawn after each pause
   };
   const Case cases[] = {
-      {"the show pause, instant yields", 50000, 1, 0us},
-      {"the show pause, 1 us yields", 50000, 1, 1us},
-      {"the show pause, 25 us yields", 50000, 1, 25us},
-      {"the rest pause", 20000, 1, 0us},
-      {"1000 tries at delay 150", 150, 1000, 0us},
-      {"1000 tries at delay 150, 1 us yields", 150, 1000, 1us},
-      {"200000 tries at delay 0", 0, 200000, 0us},
+      {"the show pause, instant yields", 50000, 1, 0us, false},
+      {"the show pause, 1 us yields", 50000, 1, 1us, false},
+      {"the show pause, 25 us yields", 50000, 1, 25us, false},
+      {"the rest pause", 20000, 1, 0us, false},
+      {"1000 tries at delay 150, each drawing", 150, 1000, 0us, true},
+      {"1000 tries at delay 150, 1 us yields", 150, 1000, 1us, true},
+      {"1000 tries at delay 150 that draw nothing", 150, 1000, 0us, false},
+      {"200000 tries at delay 0, each drawing", 0, 200000, 0us, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PacerFixture f;
     f.yielder.YieldCost = c.yieldCost;
     const Duration elapsed = f.Elapsed([&] {
-      for (int i = 0; i < c.repeats; ++i) f.engine.Pause(c.count);
+      for (int i = 0; i < c.repeats; ++i) {
+        f.engine.Pause(c.count);
+        if (c.draws) f.host.Pending = true;
+      }
     });
     const Duration expected = f.yielder.PauseYields * FramePacer::kSlice;
-    EXPECT_GE(Ms(elapsed), Ms(expected - 2 * kFrame - 1ms));
+    const Duration leastWait = c.draws ? 2 * kFrame : FramePacer::kQuietWait;
+    EXPECT_GE(Ms(elapsed), Ms(expected - leastWait - 1ms));
     EXPECT_LE(Ms(elapsed), Ms(expected + 1ms + c.yieldCost));
-    // No busy waiting: one wake-up per two frames' worth at most, one reading of the clock
-    // per millisecond's worth of slices and two per wake-up.
-    const std::int64_t mostWaits = expected / (2 * kFrame) + 2;
+    // No busy waiting: one wake-up per least wait's worth at most (and one per frame for a
+    // present), one reading of the clock per millisecond's worth of slices and two per
+    // wake-up.
+    const std::int64_t mostWaits =
+        expected / leastWait + static_cast<std::int64_t>(f.host.Presents.size()) + 2;
     EXPECT_LE(f.host.Waits, mostWaits);
-    EXPECT_LE(f.host.Reads, f.yielder.PauseYields / FramePacer::kSlicesPerCheck + 2 * f.host.Waits + 2);
+    EXPECT_LE(f.host.Reads,
+              f.yielder.PauseYields / FramePacer::kSlicesPerCheck + 2 * f.host.Waits + 2);
     if (c.yieldCost < FramePacer::kSlice) {
-      EXPECT_GE(f.host.Waits, mostWaits / 2);
+      EXPECT_GE(f.host.Waits, expected / leastWait / 2);  // the time is waited, not spun
     }
   }
 }
@@ -153,9 +163,9 @@ TEST(FramePacerTest, CatchesUpAShortBusySpellAndStartsAfreshAfterALongOne) {
       if (f.yielder.PauseYields == 100000) f.host.Clock += c.spell;
     };
     const Duration elapsed = f.Elapsed([&] { f.engine.Pause(50000); });
-    // Starting afresh also drops what was owed (under two frames), and the pause may end
-    // two frames early.
-    EXPECT_GE(Ms(elapsed), Ms(c.expected - 4 * kFrame - 2ms));
+    // Starting afresh also drops what was owed (under a wait's worth), and the pause may end
+    // a wait's worth early.
+    EXPECT_GE(Ms(elapsed), Ms(c.expected - 2 * FramePacer::kQuietWait - 2ms));
     EXPECT_LE(Ms(elapsed), Ms(c.expected + 2ms));
   }
 }
@@ -174,7 +184,9 @@ TEST(FramePacerTest, WorkBeforeAPauseIsNoPartOfIt) {
         f.yielder.pacer.PumpInput();
       }
     }
-    EXPECT_NEAR(Ms(f.Elapsed([&] { f.engine.Pause(50000); })), 5000, 35);
+    const double pause = Ms(f.Elapsed([&] { f.engine.Pause(50000); }));
+    EXPECT_GE(pause, 5000 - Ms(FramePacer::kQuietWait) - 1);
+    EXPECT_LE(pause, 5001);
   }
 }
 
@@ -268,7 +280,9 @@ TEST(FramePacerTest, YieldsInsideAWaitReturnAtOnce) {
     f.yielder.pacer.StepYield();
     waitsInside = f.host.Waits - before;
   };
-  EXPECT_NEAR(Ms(f.Elapsed([&] { f.engine.Pause(50000); })), 5000, 35);
+  const double pause = Ms(f.Elapsed([&] { f.engine.Pause(50000); }));
+  EXPECT_GE(pause, 5000 - Ms(FramePacer::kQuietWait) - 1);
+  EXPECT_LE(pause, 5001);
   EXPECT_EQ(waitsInside, 0);
 }
 
