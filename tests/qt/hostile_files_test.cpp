@@ -223,10 +223,12 @@ TEST_P(PictureTest, SnapshotAndSaverDrawTheMazeAndSayWhyThePictureIsNotShown) {
     EXPECT_EQ(shot, plain) << "not the maze without its picture";
   }
 
-  // The saver full screen: the maze appears, the message comes once, and a key ends it.
+  // The saver full screen, with the name in the stored list (whose text keeps the name's
+  // bytes as they are): the maze appears, the message comes once, and a key ends it.
+  StoreSetting("Image0", name);
   Xvfb server(kWidth, kHeight);
   ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
-  auto saver = Run({"/S", "--seed", "7", "--image", name}, server.Name(), prefix);
+  auto saver = Run({"/S", "--seed", "7"}, server.Name(), prefix);
   QImage shown;
   EXPECT_TRUE(WaitFor([&] {
     shown = server.Grab();
