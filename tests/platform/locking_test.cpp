@@ -58,6 +58,10 @@ TEST_F(LockingTest, AStoppedWriterHoldsUpNoReaderOrWriterForGood) {
 
   pid_t writer = ::fork();
   if (writer == 0) {
+    // A process group of its own, whose parent is the test in another group of the same
+    // session: the group is never orphaned, so the kernel never hangs up the stopped writer
+    // (it would when ctest runs in a job whose shell has gone).
+    ::setpgid(0, 0);
     RegistryFile registry(file());
     registry.BeginChanges();
     if (SetValue(registry, kHkeyCurrentUser, "B", kRegSz, SzBytes("3")) != kRegSuccess) {
