@@ -8,11 +8,13 @@ processes of that prefix (wineserver and the rest, found by their WINEPREFIX). C
 every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a test.
 
 Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
-                    [--hidpi] [--seed N]
+                    [--hidpi [--hidpi-prefix PREFIX]] [--seed N]
 Several programs are run in turn, run after run, so that each is measured beside the others
 on the same machine at the same time. With --hidpi each is also measured on a display of
 3840 x 2160 with Xft.dpi 192 (a device pixel ratio of 2 on the same 1920 x 1080 logical
-pixels), right after its run at 1920 x 1080; --seed gives both the same mazes."""
+pixels), right after its run at 1920 x 1080; --seed gives both the same mazes. Under Wine the
+resolution is the prefix's own (its LogPixels): --hidpi-prefix names a copy of the prefix set
+to 192 dpi for the run at 3840 x 2160."""
 
 import argparse
 import os
@@ -125,11 +127,13 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--walk", type=float, default=60)
     parser.add_argument("--hidpi", action="store_true")
+    parser.add_argument("--hidpi-prefix", metavar="PREFIX")
     parser.add_argument("--seed", type=int)
     args = parser.parse_args()
-    screens = [("1920 x 1080", *start_xvfb())]
+    screens = [("1920 x 1080", *start_xvfb(), args.wine)]
     if args.hidpi:
-        screens.append(("3840 x 2160 at Xft.dpi 192", *start_xvfb("3840x2160", 192)))
+        screens.append(("3840 x 2160 at 192 dpi", *start_xvfb("3840x2160", 192),
+                         args.hidpi_prefix or args.wine))
     home = tempfile.TemporaryDirectory()
     env = dict(os.environ)
     if args.wine:
@@ -145,9 +149,12 @@ def main():
     try:
         for run in range(args.runs):
             for program in args.program:
-                for screen, _, display in screens:
+                for screen, _, display, prefix in screens:
+                    run_env = dict(env, DISPLAY=display)
+                    if prefix:
+                        run_env["WINEPREFIX"] = prefix
                     (s_saver, s_wine, s_spin), (w_saver, w_wine, w_spin), key, tool = measure(
-                        dict(env, DISPLAY=display), args.wine, program, args.walk, args.seed)
+                        run_env, prefix, program, args.walk, args.seed)
                     print(f"run {run + 1}, {program}" + (f", {screen}" if args.hidpi else ""))
                     print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
                           f"reference, a spinning loop {s_spin:.1f} %")
@@ -156,9 +163,10 @@ def main():
                     print(f"  key to the end of the process: {key:.1f} ms after xdotool's run "
                           f"(reference, xdotool's own run: {tool:.1f} ms)", flush=True)
     finally:
-        if args.wine:
-            subprocess.run(["wineserver", "-k"], env=env)
-        for _, xvfb, _ in screens:
+        for _, _, _, prefix in screens:
+            if prefix:
+                subprocess.run(["wineserver", "-k"], env=dict(env, WINEPREFIX=prefix))
+        for _, xvfb, _, _ in screens:
             xvfb.kill()
             xvfb.wait()
         home.cleanup()
