@@ -114,6 +114,59 @@ TEST(ImageSurface, RefreshClearsShowsThePictureAndRunsThePaintHandler) {
   EXPECT_EQ(metrics.HeightTwips, 4 * 15);
 }
 
+// At a scale the image has the device's pixels, the metrics the logical size, and the
+// picture lies at its logical place at its logical size in device pixels, however the window
+// was given: by its logical size, or by its device pixels (a foreign window).
+TEST(ImageSurface, AtAScaleTheImageIsTheDevicesThePictureItsLogicalSize) {
+  test::TempFolder folder;
+  QImage picture(4, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 255, 0));
+  const std::string bmp = (folder.Path() / "p.bmp").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(bmp), "BMP"));
+  struct Case {
+    const char* what;
+    bool device;  // the size below is in device pixels
+    int width, height;
+    double scale;
+    QSize image, logical;
+    QRect shown;  // the picture's device pixels at logical (3, 1)
+  };
+  const Case cases[] = {
+      {"logical 10 x 6 at 2", false, 10, 6, 2, {20, 12}, {10, 6}, {6, 2, 8, 4}},
+      {"logical 10 x 6 at 1.5", false, 10, 6, 1.5, {15, 9}, {10, 6}, {5, 2, 6, 3}},
+      {"device 21 x 13 at 2", true, 21, 13, 2, {21, 13}, {10, 6}, {6, 2, 8, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageSurface surface;
+    surface.SetBackColor(kBlue);
+    if (c.device) {
+      surface.ResizeDevice(c.width, c.height, c.scale);
+    } else {
+      surface.Resize(c.width, c.height, c.scale);
+    }
+    EXPECT_EQ(surface.Image().size(), c.image);
+    EXPECT_EQ(surface.LogicalSize(), c.logical);
+    EXPECT_EQ(surface.Metrics().WidthTwips, c.logical.width() * 15);
+    EXPECT_EQ(surface.Metrics().HeightTwips, c.logical.height() * 15);
+    ASSERT_TRUE(surface.LoadPicture(bmp));
+    surface.SetPictureLeft(3);
+    surface.SetPictureTop(1);
+    surface.SetPictureVisible(true);
+    surface.Refresh();
+    QRect green;
+    for (int y = 0; y < surface.Image().height(); ++y) {
+      for (int x = 0; x < surface.Image().width(); ++x) {
+        if (surface.Image().pixel(x, y) == qRgb(0, 255, 0)) green |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_EQ(green, c.shown);
+    EXPECT_EQ(PixelsOf(surface.Image(), kBlue).size(),
+              static_cast<std::size_t>(c.image.width() * c.image.height() -
+                                       c.shown.width() * c.shown.height()));
+  }
+}
+
 TEST(ImageSurface, ALongRefreshHandlesEventsAndDrawsNothingOnceTheProgramEnds) {
   PacedYielder yielder;
   ImageSurface surface;
