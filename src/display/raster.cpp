@@ -43,6 +43,11 @@ void Raster::Fill(PixelRect device, Color color) {
   FillClipped(device.Left, device.Top, device.Right, device.Bottom, color);
 }
 
+void Raster::FillScaled(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                        Color color) {
+  FillClipped<true>(Device(x0), Device(y0), Device(x1), Device(y1), color);
+}
+
 void Raster::DrawSlanted(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
                          Color color) {
   // The longer axis advances one pixel a step; the other takes the nearest pixel, halves

@@ -174,10 +174,19 @@ class Raster {
   static constexpr std::int64_t kDeviceShift = std::int64_t{1} << 32;
 
   // Logical pixels [x0, x1) x [y0, y1).
+  // At scale 1 the device pixels are the logical ones; any other scale takes the fill out of
+  // line (FillScaled), which keeps the repaint's loop at scale 1 as small as it was.
   HALVICK_RASTER_INLINE void FillLogical(std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                          std::int32_t y1, Color color) {
-    FillClipped(Device(x0), Device(y0), Device(x1), Device(y1), color);
+    if (unitScale_) {
+      FillClipped(x0, y0, x1, y1, color);
+    } else {
+      FillScaled(x0, y0, x1, y1, color);
+    }
   }
+  // Logical pixels [x0, x1) x [y0, y1) at a scale other than 1.
+  void FillScaled(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Color color);
+  template <bool Scaled = false>
   HALVICK_RASTER_INLINE void FillClipped(std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                          std::int32_t y1, Color color) {
     x0 = Max(x0, 0);
@@ -190,6 +199,9 @@ class Raster {
     if (x1 - x0 == 1) {
       // A vertical wall: one store a row.
       for (std::int32_t y = y0; y < y1; ++y, row += stride_) *row = pixel;
+    } else if (Scaled && x1 - x0 == 2) {
+      // A vertical wall at a scale of 2: two stores a row.
+      for (std::int32_t y = y0; y < y1; ++y, row += stride_) row[0] = row[1] = pixel;
     } else {
       const std::ptrdiff_t width = x1 - x0;
       for (std::int32_t y = y0; y < y1; ++y, row += stride_) {
