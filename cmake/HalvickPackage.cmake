@@ -24,7 +24,7 @@ ${halvick_license}
 ")
 
 # The changelog that Debian wants beside it, compressed as it wants it.
-set(halvick_maintainer "Halvick Maze Screen Saver authors <authors@halvick.org>")
+set(halvick_maintainer "Halvick Maze Screen Saver authors <authors@halvick-maze.example>")
 file(WRITE ${halvick_doc}/changelog
 "halvick-maze (${PROJECT_VERSION}) unstable; urgency=medium
 

@@ -22,7 +22,7 @@ expected=(
   "-rw-r--r-- ./usr/share/xscreensaver/config/halvick-maze.xml"
   "-rw-r--r-- ./usr/share/man/man6/halvick-maze.6.gz"
   "-rw-r--r-- ./usr/share/applications/halvick-maze.desktop"
-  "-rw-r--r-- ./usr/share/metainfo/org.halvick.mazescreensaver.metainfo.xml"
+  "-rw-r--r-- ./usr/share/metainfo/example.halvick.mazescreensaver.metainfo.xml"
   "-rw-r--r-- ./usr/share/doc/halvick-maze/copyright"
   "-rw-r--r-- ./usr/share/doc/halvick-maze/changelog.gz"
 )
@@ -52,6 +52,14 @@ if readelf -S "$program" | grep -Eq '\.symtab|\.debug_'; then
   fail=1
 fi
 grep -q 'Expat' "$work/root/usr/share/doc/halvick-maze/copyright" || { echo "no licence"; fail=1; }
+
+# The maintainer's address lies in the reserved .example domain, as the AppStream ID above
+# does, so that neither can name a real party.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+if ! grep -qE '@([a-z0-9-]+\.)+example>$' <<<"$maintainer"; then
+  echo "the maintainer's address is not under .example: $maintainer"
+  fail=1
+fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')

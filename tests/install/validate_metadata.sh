@@ -13,5 +13,5 @@ for size in 16 32 48 64 128 256; do
   test -f "$stage/usr/share/icons/hicolor/${size}x${size}/apps/halvick-maze.png"
 done
 appstreamcli validate --no-net --pedantic \
-  "$stage/usr/share/metainfo/org.halvick.mazescreensaver.metainfo.xml"
+  "$stage/usr/share/metainfo/example.halvick.mazescreensaver.metainfo.xml"
 echo "desktop entry and AppStream data valid"
