@@ -3,7 +3,9 @@
 # (debootstrap, from the archive the host's apt uses), runs the program there through
 # XScreenSaver's module link, then purges it with the dependencies it brought in and checks
 # that the system holds the same files as before. Needs root and the package archive; exits
-# 77 (skipped) without them.
+# 77 (skipped) without them. Each step has a time limit, so that an archive that stops
+# answering fails the test in minutes instead of holding it; whatever debootstrap left
+# mounted is unmounted before the folder goes.
 # Usage: check_apt_install.sh PACKAGE.deb WORK_FOLDER
 set -euo pipefail
 deb=$1
@@ -13,6 +15,23 @@ if [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null; then
   echo "skipped: needs root and debootstrap"
   exit 77
 fi
+
+root="$work/root"
+# Unmounts what lies under the work folder (debootstrap mounts /proc, /sys and at times
+# devices in the new system, and leaves them when it is killed), deepest first, then removes
+# the folder without crossing into a mount that would not go.
+cleanup() {
+  local mounted
+  mounted=$(findmnt -rn -o TARGET | awk -v w="$(realpath -m "$work")/" 'index($0 "/", w) == 1' |
+            sort -r) || true
+  [ -z "$mounted" ] || xargs -rd '\n' umount -l <<<"$mounted" || true
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+# What a killed run left goes first, also when this one is skipped.
+cleanup
+
 . /etc/os-release
 suite=${VERSION_CODENAME:?}
 # The first archive of the host's apt sources (deb822 or one-line form).
@@ -24,13 +43,17 @@ if [ -z "$mirror" ]; then
            true)
 fi
 [ -n "$mirror" ] || { echo "no package archive in the host's apt sources"; exit 1; }
+# An archive on the network must answer within seconds (a local one, file:, has no need).
+case $mirror in
+  http://* | https://* | ftp://*)
+    if ! wget -q --spider --timeout=10 --tries=2 "$mirror/dists/$suite/Release"; then
+      echo "skipped: the package archive $mirror does not answer"
+      exit 77
+    fi ;;
+esac
 
-root="$work/root"
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
-rm -rf "$work"
 mkdir -p "$work"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+timeout 240 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   { tail -20 "$work/debootstrap.log"; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
@@ -43,7 +66,7 @@ files() {
 }
 files >"$work/before.txt"
 
-in_root() { DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"; }
+in_root() { DEBIAN_FRONTEND=noninteractive timeout 120 chroot "$root" "$@"; }
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
 in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" \
