@@ -70,6 +70,10 @@ for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libx11-6 libstdc++6; 
   fi
 done
 
+# Qt's Wayland platform is not part of libqt6gui6, which brings the X11 one.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw 'qt6-wayland' <<<"$recommends" || { echo "Recommends lacks qt6-wayland: $recommends"; fail=1; }
+
 if ! lintian --no-cfg --fail-on error,warning "$deb"; then
   echo "lintian reports errors or warnings"
   fail=1
