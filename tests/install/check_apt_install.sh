@@ -34,9 +34,10 @@ cleanup
 
 . /etc/os-release
 suite=${VERSION_CODENAME:?}
-# The first archive of the host's apt sources (deb822 or one-line form).
+# The first archive of the host's apt sources (deb822 or one-line form) that is not the
+# security archive, which holds no release of its own to bootstrap.
 mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-         awk '/^URIs:/ { print $2; exit }' || true)
+         awk '/^URIs:/ && !/security/ { print $2; exit }' || true)
 if [ -z "$mirror" ]; then
   mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
            awk '/^deb / && !/security/ { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' ||
