@@ -249,6 +249,29 @@ TEST_F(DialogTest, AddOpensTheRealFileDialog) {
   EXPECT_EQ(list->count(), 0);
 }
 
+// The list makes its first entry current when the focus comes to it, but selects nothing:
+// Remove then removes nothing, and removes only an entry the user selected.
+TEST_F(DialogTest, RemoveTakesOnlyTheSelectedPicture) {
+  Store("Image0", "/pics/a.bmp");
+  Store("Image1", "/pics/b.bmp");
+  Open();
+  auto* list = Widget<QListWidget>("imgList");
+  auto* delay = dialog->Control("txtDelay");
+  delay->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(delay, Qt::Key_Tab);
+  ASSERT_TRUE(list->hasFocus());
+  Click("btnRemove");
+  EXPECT_EQ(list->count(), 2);
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(1)).center());
+  Click("btnRemove");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text().toStdString(), "/pics/a.bmp");
+  Click("btnRemove");
+  EXPECT_EQ(list->count(), 1);
+}
+
 TEST_F(DialogTest, SwatchesOpenTheColourDialogAtTheirColour) {
   Store("RandomColors", "False");
   Store("WallColor", NumberText(std::int32_t{RgbColor(10, 20, 30)}));

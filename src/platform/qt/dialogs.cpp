@@ -343,10 +343,16 @@ void ConfigurationWidget::Build() {
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
                 [this, name](const QString& text) { logic_.ChangeText(name, StdText(text)); });
         break;
-      case ControlKind::kListBox:
-        connect(static_cast<QListWidget*>(widget), &QListWidget::currentRowChanged, this,
-                [this, name](int row) { logic_.SelectEntry(name, row); });
+      case ControlKind::kListBox: {
+        // The selected entry, not the current one: the list makes its first entry current,
+        // unselected, when the focus comes to it.
+        auto* list = static_cast<QListWidget*>(widget);
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, name, list] {
+          const QList<QListWidgetItem*> selected = list->selectedItems();
+          logic_.SelectEntry(name, selected.isEmpty() ? -1 : list->row(selected.front()));
+        });
         break;
+      }
       default:
         break;
     }
