@@ -43,6 +43,18 @@ int MissingWalls(const QImage& snapshot, const QImage& shown) {
   return test::MissingPixels(snapshot, shown, kWall);
 }
 int CountWalls(const QImage& image, QRect area) { return test::CountPixels(image, area, kWall); }
+// The window's picture once it shows every wall of the built-in settings' snapshot, checked
+// within the guard; the last picture taken when some never showed.
+QImage GrabWithDefaultWalls(const Xvfb& server, std::uint64_t window, const QImage& expected) {
+  QImage shown;
+  const auto missing = [&] { return test::MissingPixels(expected, shown, kDefaultWall); };
+  EXPECT_TRUE(WaitFor([&] {
+    shown = server.Grab(window);
+    return missing() == 0;
+  })) << missing()
+      << " wall pixels missing";
+  return shown;
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -219,13 +231,7 @@ TEST_F(ProgramTest, InAGivenWindowItDrawsAtItsSizeFollowsResizesAndEndsOnTerm) {
   std::vector<std::string> args = {"--window-id", id.str(), "--seed", "4", "--root"};
   args.insert(args.end(), kModuleOptions.begin(), kModuleOptions.end());
   auto saver = Run(args, server.Name());
-  QImage shown;
-  const auto missing = [&] { return test::MissingPixels(expected, shown, kDefaultWall); };
-  EXPECT_TRUE(WaitFor([&] {
-    shown = server.Grab(window);
-    return missing() == 0;
-  })) << missing()
-      << " wall pixels missing";
+  QImage shown = GrabWithDefaultWalls(server, window, expected);
   EXPECT_EQ(CountWalls(shown, QRect(0, 0, 320, 200)), 0) << "the registry file's walls are shown";
   // Keys are XScreenSaver's business.
   RunTool({"/usr/bin/xdotool", "mousemove", "100", "100", "key", "space", "click", "1"},
@@ -416,13 +422,7 @@ TEST_F(ProgramTest, OnAScaledDesktopXScreenSaversWindowShowsItsMazeAtTheDevicesR
   std::vector<std::string> args = {"--window-id", std::to_string(window), "--seed", "4"};
   args.insert(args.end(), kModuleOptions.begin(), kModuleOptions.end());
   auto saver = Run(args, server.Name());
-  QImage shown;
-  const auto missing = [&] { return test::MissingPixels(expected, shown, kDefaultWall); };
-  EXPECT_TRUE(WaitFor([&] {
-    shown = server.Grab(window);
-    return missing() == 0;
-  })) << missing()
-      << " wall pixels missing";
+  GrabWithDefaultWalls(server, window, expected);
   saver->Signal(SIGTERM);
   ASSERT_TRUE(saver->Wait()) << "the saver did not end on SIGTERM";
 }

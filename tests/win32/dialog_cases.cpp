@@ -85,11 +85,8 @@ void ConfigureShowsCase(const CaseArguments& run) {
 void ConfigureEditCase(const CaseArguments& run) {
   PrepareSettings();
   Process process(run.Scr, "/C");
-  HWND dialog = WaitWindow(process, kDialogTitle);
-  Check(dialog != nullptr, "the dialog opens");
+  HWND dialog = OpenedDialog(process);
   if (!dialog) return;
-  SetForegroundWindow(dialog);
-  Settle(dialog);
   struct Step {
     char access;  // the label's access key that moves the focus to the box
     const char* typed;
@@ -216,11 +213,8 @@ void ConfigureFullListCase(const CaseArguments& run) {
               "C:\\pics\\" + std::to_string(i) + ".bmp");
   }
   Process process(run.Scr, "/C");
-  HWND dialog = WaitWindow(process, kDialogTitle);
-  Check(dialog != nullptr, "the dialog opens");
+  HWND dialog = OpenedDialog(process);
   if (!dialog) return;
-  SetForegroundWindow(dialog);
-  Settle(dialog);
   Type("a", true);
   HWND box = WaitOwned(dialog);
   Check(box != nullptr, "Alt+A with 100 pictures opens a message box owned by the dialog");
@@ -242,11 +236,8 @@ void ConfigureCancelCase(const CaseArguments& run) {
   PrepareSettings();
   const auto before = ReadValues(kSettingsKey);
   Process process(run.Scr, "/C");
-  HWND dialog = WaitWindow(process, kDialogTitle);
-  Check(dialog != nullptr, "the dialog opens");
+  HWND dialog = OpenedDialog(process);
   if (!dialog) return;
-  SetForegroundWindow(dialog);
-  Settle(dialog);
   Type("x", true);
   Type("12");
   Press(VK_TAB);
@@ -264,11 +255,8 @@ void ConfigureCancelCase(const CaseArguments& run) {
 void AboutCase(const CaseArguments& run) {
   DeleteKey(kSettingsKey);
   Process process(run.Scr, "/C");
-  HWND dialog = WaitWindow(process, kDialogTitle);
-  Check(dialog != nullptr, "the dialog opens");
+  HWND dialog = OpenedDialog(process);
   if (!dialog) return;
-  SetForegroundWindow(dialog);
-  Settle(dialog);
   Type("u", true);
   HWND about = WaitWindow(process, kAboutTitle);
   Check(about != nullptr, "Alt+U opens the About box with its caption");

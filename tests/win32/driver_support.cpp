@@ -119,6 +119,15 @@ void Settle(HWND window) {
   }
 }
 
+HWND OpenedDialog(const Process& process) {
+  HWND dialog = WaitWindow(process, kDialogTitle);
+  Check(dialog != nullptr, "the dialog opens");
+  if (!dialog) return nullptr;
+  SetForegroundWindow(dialog);
+  Settle(dialog);
+  return dialog;
+}
+
 HWND Control(HWND dialog, const FormSpec& form, const char* name) {
   const int id = win32::ControlId(form, name);
   if (id == 0) std::printf("the form %s has no control %s\n", form.Name.data(), name);

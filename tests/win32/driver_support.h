@@ -80,6 +80,9 @@ HWND WaitOwned(HWND dialog);
 int CountWindows(const char* title);
 // Waits until the window's thread has handled everything sent so far.
 void Settle(HWND window);
+// The settings dialog of the process, checked to have opened, brought to the foreground and
+// settled, ready for typing; nullptr when it did not open.
+HWND OpenedDialog(const Process& process);
 
 // The dialog's control of the form by the control's name in the form; nullptr when the form
 // has no such control.
