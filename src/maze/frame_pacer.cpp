@@ -14,10 +14,9 @@ constexpr FrameHost::Duration kLongAgo = std::chrono::hours(1);
 FramePacer::FramePacer(FrameHost& host, Duration frame)
     : host_(host),
       frame_(frame > Duration::zero() ? frame : kDefaultFrame),
-      leastWait_(2 * frame_),
+      leastWait_(std::max<Duration>(2 * frame_, kLeastWait)),
       lastPump_(-kLongAgo),
-      lastPresent_(-kLongAgo),
-      lastDrawn_(-kLongAgo) {}
+      lastPresent_(-kLongAgo) {}
 
 void FramePacer::Restart() {
   fresh_ = false;
@@ -29,10 +28,9 @@ void FramePacer::Check() {
   slices_ = 0;
   const Duration now = host_.Now();
   if (deadline_ + kCatchUp < now) deadline_ = now;
-  if (host_.PresentPending()) lastDrawn_ = now;
-  const Duration least = now - lastDrawn_ >= kQuietSpell ? kQuietWait : leastWait_;
+  const Duration least = host_.PresentPending() ? leastWait_ : kQuietWait;
   if (deadline_ - now >= least) {
-    WaitUntil(deadline_);
+    WaitUntil(now, deadline_, false);
   } else if (now - lastPump_ >= kPumpInterval) {
     Pump(now);
   }
@@ -59,7 +57,8 @@ bool FramePacer::PumpInput() {
 bool FramePacer::Wait(Duration timeout) {
   if (stopped_ || waiting_) return !stopped_;
   fresh_ = true;
-  WaitUntil(host_.Now() + timeout);
+  const Duration now = host_.Now();
+  WaitUntil(now, now + timeout, true);
   return !stopped_;
 }
 
@@ -69,26 +68,31 @@ void FramePacer::Pump(Duration now) {
   host_.PumpEvents();
 }
 
-void FramePacer::PresentIfDue(Duration now) {
-  if (now - lastPresent_ >= frame_) {
-    lastPresent_ = now;
-    host_.Present();
-  }
+bool FramePacer::PresentIfDue(Duration now) {
+  if (now - lastPresent_ < frame_) return false;
+  lastPresent_ = now;
+  host_.Present();
+  return true;
 }
 
-void FramePacer::WaitUntil(Duration deadline) {
+void FramePacer::WaitUntil(Duration now, Duration deadline, bool showFirst) {
   waiting_ = true;
-  Duration now = host_.Now();
+  // A pause drew ahead of the clock: what it drew is due when its wait ends, not before.
+  bool held = !showFirst;
+  bool presented = showFirst && PresentIfDue(now);
   while (!stopped_ && now < deadline) {
-    PresentIfDue(now);
-    // What was drawn too soon after the last frame is shown when that frame is over, not at
-    // the end of a long pause.
+    // What was drawn too soon after the last frame (or by a handler during the wait) is
+    // shown when that frame is over, not at the end of a long wait.
     Duration wake = deadline;
-    if (host_.PresentPending()) wake = std::min(wake, lastPresent_ + frame_);
+    if (!held && host_.PresentPending()) wake = std::min(wake, lastPresent_ + frame_);
     host_.WaitForEvents(std::max(wake - now, Duration::zero()));
     now = host_.Now();
+    held = false;
+    presented = !stopped_ && host_.PresentPending() && PresentIfDue(now);
   }
-  lastPump_ = now;
+  // The wait handled the events; the next pump is due a millisecond after it ended, the
+  // present included (under Wine a present can take about that long).
+  lastPump_ = presented ? host_.Now() : now;
   waiting_ = false;
 }
 

@@ -9,13 +9,14 @@ namespace halvick {
 
 // How the engine's yields become time, for every binding. A pause yield is worth one slice of
 // time added to a deadline; the clock is read once a millisecond's worth of slices, and once
-// two frames' worth is owed the pacer waits for the deadline in the binding's timed wait,
+// the least wait's worth is owed the pacer waits for the deadline in the binding's timed wait,
 // handling events as they come. Shorter owed time runs through without waiting (a wake-up
 // costs tens of microseconds however short it is), and it carries from one pause to the next,
-// so that the solver's many short pauses keep their pace. Once nothing has been drawn for a
-// while (a long pause over a still picture), waits are longer, since no frame is waiting to
-// be shown and input wakes a wait anyway. Carving's step yields pump the events about once a
-// millisecond. What was drawn is presented at most once per frame.
+// so that the solver's many short pauses keep their pace. What a pause drew is presented when
+// its wait ends, at the time it was drawn for; with nothing drawn to show, no wake-up would
+// show anything, so the wait is put off until 100 ms is owed (input wakes a wait anyway).
+// Carving's step yields pump the events about once a millisecond. What was drawn is presented
+// at most once per frame.
 class FramePacer {
  public:
   using Duration = FrameHost::Duration;
@@ -26,19 +27,22 @@ class FramePacer {
   static constexpr std::uint32_t kSlicesPerCheck = 40;
   // A display frame where the binding knows no better: 60 Hz.
   static constexpr Duration kDefaultFrame = std::chrono::nanoseconds(16'666'667);
+  // The least wait: two frames, and never under this (three frames at 60 Hz). Each wake-up
+  // costs the same whatever it shows; the walk is shown up to 20 times a second.
+  static constexpr Duration kLeastWait = std::chrono::milliseconds(50);
   // How often events are handled while the engine works without waiting.
   static constexpr Duration kPumpInterval = std::chrono::milliseconds(1);
   // A deadline further behind than this (the machine or a handler was busy) starts afresh
   // from now, instead of running the time lost back to back.
   static constexpr Duration kCatchUp = std::chrono::milliseconds(100);
-  // After this long without anything drawn, a wait comes once this much is owed instead of
-  // two frames: a still picture costs a third of the wake-ups.
-  static constexpr Duration kQuietSpell = std::chrono::milliseconds(200);
+  // With nothing drawn waiting to be shown, a wait comes once this much is owed instead of
+  // the least wait: a still picture costs half the wake-ups, and the solver's tries that
+  // draw nothing cost none of their own.
   static constexpr Duration kQuietWait = std::chrono::milliseconds(100);
   // Carving steps per StepYield: reading the clock costs more than a step.
   static constexpr std::uint32_t kStepInterval = 512;
 
-  // frame: the display's frame time; the least wait is two of them.
+  // frame: the display's frame time; the least wait is two of them, at least kLeastWait.
   explicit FramePacer(FrameHost& host, Duration frame = kDefaultFrame);
 
   // One yield of a Pause.
@@ -73,9 +77,12 @@ class FramePacer {
   void Restart();
   void Check();
   void Pump(Duration now);
-  void PresentIfDue(Duration now);
-  // Waits for the deadline in the binding's timed wait, presenting when a frame is due.
-  void WaitUntil(Duration deadline);
+  // Presents when a frame has passed since the last present; true if it did.
+  bool PresentIfDue(Duration now);
+  // Waits from now for the deadline in the binding's timed wait, presenting what was drawn
+  // when it wakes (at the start too, with showFirst) and a frame has passed since the last
+  // present.
+  void WaitUntil(Duration now, Duration deadline, bool showFirst);
 
   FrameHost& host_;
   Duration frame_;
@@ -83,7 +90,6 @@ class FramePacer {
   Duration deadline_{};
   Duration lastPump_{};
   Duration lastPresent_{};
-  Duration lastDrawn_{};      // when something drawn was last seen waiting to be shown
   std::uint32_t slices_ = 0;  // pause yields since the clock was last read
   bool fresh_ = true;         // the next pause yield starts the deadline from now
   bool waiting_ = false;      // a wait is under way; yields from its handlers return at once

@@ -62,7 +62,7 @@ class FakeHost : public FrameHost {
 // The binding's yield over the pacer, each yield costing the engine's own work.
 class PacedYielder : public Yielder {
  public:
-  explicit PacedYielder(FakeHost& host) : Host(host), pacer(host) {}
+  explicit PacedYielder(FakeHost& host, Duration frame = kFrame) : Host(host), pacer(host, frame) {}
   void PauseYield() override {
     Host.Clock += YieldCost;
     ++PauseYields;
@@ -83,8 +83,9 @@ class PacedYielder : public Yielder {
 };
 
 struct PacerFixture {
+  explicit PacerFixture(Duration frame = kFrame) : yielder(host, frame) {}
   FakeHost host;
-  PacedYielder yielder{host};
+  PacedYielder yielder;
   Pacer engine{yielder};  // the engine's Pause, as the run cycle and the walk call it
 
   Duration Elapsed(const std::function<void()>& work) {
@@ -98,9 +99,9 @@ double Ms(Duration d) { return std::chrono::duration<double, std::milli>(d).coun
 
 // A pause lasts its slices' time however fast the yields are, and many short pauses (the
 // solver's tries) keep their pace: the time owed below a wait carries to the next pause.
-// While something is drawn (the walk draws a marker after each try) a wait comes once two
-// frames' worth is owed; over a still picture once 100 ms is owed. So a pause ends at most
-// that much early, and a timer's unit late. The wake-ups and clock readings stay few.
+// While something is drawn (the walk draws a marker after each try) a wait comes once the
+// least wait (50 ms at 60 Hz) is owed; over a still picture once 100 ms is owed. So a pause ends at
+// most that much early, and a timer's unit late. The wake-ups and clock readings stay few.
 TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
   struct Case {
     const char* what;
@@ -130,7 +131,7 @@ TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
       }
     });
     const Duration expected = f.yielder.PauseYields * FramePacer::kSlice;
-    const Duration leastWait = c.draws ? 2 * kFrame : FramePacer::kQuietWait;
+    const Duration leastWait = c.draws ? FramePacer::kLeastWait : FramePacer::kQuietWait;
     EXPECT_GE(Ms(elapsed), Ms(expected - leastWait - 1ms));
     EXPECT_LE(Ms(elapsed), Ms(expected + 1ms + c.yieldCost));
     // No busy waiting: one wake-up per least wait's worth at most (and one per frame for a
@@ -220,28 +221,58 @@ TEST(FramePacerTest, PumpsDuringLongWork) {
   EXPECT_EQ(f.host.Presents.size(), presents);
 }
 
-// During the walk the solver draws at every move: each drawing is shown within two frames,
-// and never two presents in one frame.
-TEST(FramePacerTest, PresentsAtMostOncePerFrameAndSoon) {
-  PacerFixture f;
-  f.yielder.YieldCost = 1us;
-  std::vector<Duration> drawn;
-  for (int i = 0; i < 400; ++i) {  // 6 s of tries at delay 150, each drawing a marker
-    f.engine.Pause(150);
-    f.host.Pending = true;
-    drawn.push_back(f.host.Clock);
-  }
-  f.engine.Pause(50000);  // the next pause shows the last one
-  const std::vector<Duration>& shown = f.host.Presents;
-  ASSERT_FALSE(shown.empty());
-  for (std::size_t i = 1; i < shown.size(); ++i) {
-    EXPECT_GE(shown[i] - shown[i - 1], kFrame) << "present " << i;
-  }
-  std::size_t next = 0;
-  for (const Duration t : drawn) {
-    while (next < shown.size() && shown[next] < t) ++next;
-    ASSERT_LT(next, shown.size());
-    EXPECT_LE(Ms(shown[next] - t), Ms(2 * kFrame + 1ms));
+// During the walk the solver draws after some of its tries (a move) and not after others (a
+// look at a wall). What a pause drew is shown when the wait for its time ends: never before
+// the time it was drawn for, at most the least wait and a timer's unit after, with the least
+// wait (two frames, at least 50 ms) between presents, and no wake-up that shows nothing.
+TEST(FramePacerTest, PresentsWhatWasDrawnOnTimeOncePerLeastWait) {
+  struct Case {
+    const char* what;
+    int drawEvery;  // tries per drawing
+    Duration frame;
+    Duration leastWait;
+  };
+  const Case cases[] = {
+      {"every try draws", 1, kFrame, 50ms},
+      {"every third try draws", 3, kFrame, 50ms},
+      {"every tenth try draws", 10, kFrame, 50ms},
+      {"every try draws, 144 Hz", 1, std::chrono::nanoseconds(6'944'444), 50ms},
+      {"every try draws, 30 Hz", 1, 2 * kFrame, 4 * kFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PacerFixture f(c.frame);
+    const Duration start = f.host.Clock;
+    struct Drawing {
+      std::size_t present;  // the present that shows it: the next one
+      Duration due;         // the pauses' time when it was made
+    };
+    std::vector<Drawing> drawn;
+    for (int i = 1; i <= 400; ++i) {  // 6 s of tries at delay 150
+      f.engine.Pause(150);
+      if (i % c.drawEvery == 0) {
+        f.host.Pending = true;
+        drawn.push_back(
+            {f.host.Presents.size(), start + f.yielder.PauseYields * FramePacer::kSlice});
+      }
+    }
+    // Each wake-up of the walk shows something, but for one of the 100 ms waits that a
+    // stretch of tries drawing nothing runs into.
+    const Duration stretch = c.drawEvery * (1 + 4 * 150) * FramePacer::kSlice;
+    const std::int64_t quiet = stretch / FramePacer::kQuietWait;
+    EXPECT_LE(f.host.Waits - static_cast<std::int64_t>(f.host.Presents.size()),
+              static_cast<std::int64_t>(drawn.size()) * quiet + 1);
+    f.engine.Pause(50000);  // the next pause shows the last one
+    const std::vector<Duration>& shown = f.host.Presents;
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_GE(shown[i] - shown[i - 1], c.leastWait) << "present " << i;
+    }
+    for (const Drawing& d : drawn) {
+      ASSERT_LT(d.present, shown.size());
+      EXPECT_GE(shown[d.present], d.due);
+      EXPECT_LE(Ms(shown[d.present] - d.due), Ms(c.leastWait + 2ms));
+    }
   }
 }
 

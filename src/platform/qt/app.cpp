@@ -442,7 +442,7 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
 
 int RunProgram(int argc, char** argv) {
   // Qt's own event dispatcher wakes for a timer at a fraction of the GLib one's cost, and the
-  // saver wakes some thirty times a second while it waits.
+  // saver wakes up to twenty times a second while it animates.
   if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   const LaunchOptions options = ParseCommandLine(args);
