@@ -215,6 +215,20 @@ TEST(PacedYielder, PausesDeliverEventsAndStopEndsThemAtOnce) {
   EXPECT_TRUE(later);
 }
 
+// With nothing to deliver, a pause's waits end by their own timer (else this would hang);
+// with events coming, they are delivered and the pause still ends.
+TEST(PacedYielder, PausesEndByTheirTimerWithOrWithoutEvents) {
+  PacedYielder yielder;
+  for (int i = 0; i < 4 * 40 * 100; ++i) yielder.PauseYield();  // 100 ms, no events
+  int ticks = 0;
+  QTimer repeating;
+  QObject::connect(&repeating, &QTimer::timeout, [&] { ++ticks; });
+  repeating.start(7);
+  for (int i = 0; i < 4 * 40 * 200; ++i) yielder.PauseYield();  // 200 ms
+  repeating.stop();
+  EXPECT_GT(ticks, 0);
+}
+
 TEST(PacedYielder, CarvingStepsDeliverEvents) {
   PacedYielder yielder;
   EXPECT_GT(yielder.StepInterval(), 1u);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,11 +15,14 @@ namespace halvick::qt {
 class QtFrameHost : public FrameHost {
  public:
   Duration Now() override;
-  // A precise single-shot timer of the timeout in whole milliseconds, rounded up, and one
-  // processEvents(WaitForMoreEvents): it sleeps until the timer or another event comes and
-  // handles what came.
+  // Arms a timer for the timeout and runs one processEvents(WaitForMoreEvents): it sleeps
+  // until the timer or another event comes and handles what came.
   void WaitForEvents(Duration timeout) override;
   void PumpEvents() override;
+  QtFrameHost();
+  ~QtFrameHost() override;
+  QtFrameHost(const QtFrameHost&) = delete;
+  QtFrameHost& operator=(const QtFrameHost&) = delete;
   void Present() override {
     if (present_) present_();
   }
@@ -33,7 +35,8 @@ class QtFrameHost : public FrameHost {
 
  private:
   // Made at the first wait, when the application object exists.
-  std::unique_ptr<QTimer> timer_;
+  class WakeTimer;
+  std::unique_ptr<WakeTimer> timer_;
   std::function<void()> present_;
   std::function<bool()> pending_;
 };
