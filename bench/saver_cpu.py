@@ -2,13 +2,15 @@
 """The saver ("/S") on an Xvfb display of 1920 x 1080 without a window manager, with the
 default settings: the CPU it takes over the show pause and over 60 s of the walk, beside a
 spinning loop measured over the same time, then a key typed through X (xdotool) to the end
-of the process. The Linux program runs with a configuration folder of its own; the Win32
+of the process. With --floor, bench/wake_floor runs beside it on the same display, waking 20
+times a second (the least wait of 50 ms) with a small put each: what any program that shows
+a change at that rate takes on this machine. The Linux program runs with a configuration folder of its own; the Win32
 saver runs under Wine in the prefix given, and is measured alone and with Wine's own
 processes of that prefix (wineserver and the rest, found by their WINEPREFIX). CPU time is
 every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a test.
 
 Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
-                    [--hidpi [--hidpi-prefix PREFIX]] [--seed N]
+                    [--hidpi [--hidpi-prefix PREFIX]] [--seed N] [--floor WAKE_FLOOR]
 Several programs are run in turn, run after run, so that each is measured beside the others
 on the same machine at the same time. With --hidpi each is also measured on a display of
 3840 x 2160 with Xft.dpi 192 (a device pixel ratio of 2 on the same 1920 x 1080 logical
@@ -74,8 +76,10 @@ def start_xvfb(size="1920x1080", dpi=None):
     return xvfb, display
 
 
-def measure(env, prefix, program, walk, seed):
+def measure(env, prefix, program, walk, seed, floor):
     extra = ["--seed", str(seed)] if seed is not None else []
+    # Started with the saver, so that its own start is over before the spans.
+    bare = subprocess.Popen([floor, "20"], env=env) if floor else None
     if prefix:
         subprocess.run(["wine", "reg", "delete", r"HKCU\Software\Halvick\MazeScreenSaver",
                         "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -92,13 +96,17 @@ def measure(env, prefix, program, walk, seed):
     def span(seconds):
         others = [p for p in prefix_processes(prefix) if p != saver.pid] if prefix else []
         spinner = subprocess.Popen(["/bin/sh", "-c", "while :; do :; done"])
-        s0, w0, r0, t0 = cpu([saver.pid]), cpu(others), cpu([spinner.pid]), time.monotonic()
+        floor_pids = [bare.pid] if bare else []
+        s0, w0, r0, f0, t0 = (cpu([saver.pid]), cpu(others), cpu([spinner.pid]),
+                              cpu(floor_pids), time.monotonic())
         time.sleep(seconds)
-        s1, w1, r1, t1 = cpu([saver.pid]), cpu(others), cpu([spinner.pid]), time.monotonic()
+        s1, w1, r1, f1, t1 = (cpu([saver.pid]), cpu(others), cpu([spinner.pid]),
+                              cpu(floor_pids), time.monotonic())
         spinner.kill()
         spinner.wait()
         secs = t1 - t0
-        return 100 * (s1 - s0) / secs, 100 * (w1 - w0) / secs, 100 * (r1 - r0) / secs
+        return (100 * (s1 - s0) / secs, 100 * (w1 - w0) / secs, 100 * (r1 - r0) / secs,
+                100 * (f1 - f0) / secs)
 
     # The show pause: from half a second after the window (the maze is carved and shown by
     # then) to 4.5 s; then the walk from 6 s on.
@@ -106,6 +114,9 @@ def measure(env, prefix, program, walk, seed):
     show = span(4.0)
     time.sleep(max(0.0, shown + 6.0 - time.monotonic()))
     walk_figures = span(walk)
+    if bare:
+        bare.kill()
+        bare.wait()
 
     t0 = time.perf_counter()
     subprocess.run(["xdotool", "key", "--delay", "0", "space"], env=env)
@@ -129,6 +140,7 @@ def main():
     parser.add_argument("--hidpi", action="store_true")
     parser.add_argument("--hidpi-prefix", metavar="PREFIX")
     parser.add_argument("--seed", type=int)
+    parser.add_argument("--floor", metavar="WAKE_FLOOR")
     args = parser.parse_args()
     screens = [("1920 x 1080", *start_xvfb(), args.wine)]
     if args.hidpi:
@@ -153,13 +165,15 @@ def main():
                     run_env = dict(env, DISPLAY=display)
                     if prefix:
                         run_env["WINEPREFIX"] = prefix
-                    (s_saver, s_wine, s_spin), (w_saver, w_wine, w_spin), key, tool = measure(
-                        run_env, prefix, program, args.walk, args.seed)
+                    (s_saver, s_wine, s_spin, _), (w_saver, w_wine, w_spin, w_floor), key, tool = \
+                        measure(run_env, prefix, program, args.walk, args.seed, args.floor)
+                    floor = (f"; reference, bench/wake_floor at 20 wake-ups a second {w_floor:.3f} %"
+                             if args.floor else "")
                     print(f"run {run + 1}, {program}" + (f", {screen}" if args.hidpi else ""))
                     print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
                           f"reference, a spinning loop {s_spin:.1f} %")
                     print(f"  walk ({args.walk:.0f} s): saver {w_saver:.3f} %{with_wine(w_saver, w_wine)}; "
-                          f"reference, a spinning loop {w_spin:.1f} %")
+                          f"reference, a spinning loop {w_spin:.1f} %{floor}")
                     print(f"  key to the end of the process: {key:.1f} ms after xdotool's run "
                           f"(reference, xdotool's own run: {tool:.1f} ms)", flush=True)
     finally:
