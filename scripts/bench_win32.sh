@@ -2,15 +2,19 @@
 # Measures the Win32 saver under Wine (figures for docs/performance.md): the pacing of pause
 # yields (a Pause of 50000 and a solver try's pause), and with bench/saver_cpu.py the CPU
 # that "/S" takes at 1920 x 1080 over the show pause and 60 s of the walk (alone and with
-# Wine's own processes of the prefix), beside a spinning loop, and a key typed through X to
-# the end of the process. RUNS=N repeats the saver's figures (3 by default). Builds the
-# win32 preset first.
+# Wine's own processes of the prefix), beside a spinning loop and a bare X11 loop waking 20
+# times a second, and a key typed through X to the end of the process. RUNS=N repeats the
+# saver's figures (3 by default). Builds the win32 preset first, and the reference loop in
+# the linux preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)"
+# The reference beside the saver: a bare X11 loop, a Linux program.
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$(nproc)" --target wake_floor
 
 build=$PWD/build/win32
 prefix=$build/wine-prefix
@@ -21,4 +25,5 @@ echo "== pacing"
 
 echo "== /S at 1920 x 1080: CPU over the show pause and 60 s of the walk, a key to the end"
 # In the prefix that wine_run.sh made for the pacing above, on an Xvfb of its own.
-python3 bench/saver_cpu.py --wine "$prefix" "$build/halvick-maze.scr" --runs "${RUNS:-3}"
+python3 bench/saver_cpu.py --wine "$prefix" "$build/halvick-maze.scr" --runs "${RUNS:-3}" \
+  --floor "$PWD/build/linux/bench/wake_floor"
