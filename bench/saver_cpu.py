@@ -4,10 +4,11 @@ default settings: the CPU it takes over the show pause and over 60 s of the walk
 spinning loop measured over the same time, then a key typed through X (xdotool) to the end
 of the process. With --floor, bench/wake_floor runs beside it on the same display, waking 20
 times a second (the least wait of 50 ms) with a small put each: what any program that shows
-a change at that rate takes on this machine. The Linux program runs with a configuration folder of its own; the Win32
-saver runs under Wine in the prefix given, and is measured alone and with Wine's own
-processes of that prefix (wineserver and the rest, found by their WINEPREFIX). CPU time is
-every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a test.
+a change at that rate takes on this machine. The Linux program runs with a configuration
+folder of its own; the Win32 saver runs under Wine in the prefix given, and is measured
+alone and with Wine's own processes of that prefix (wineserver and the rest, found by their
+WINEPREFIX). CPU time is every thread's, from /proc/PID/task/*/schedstat. A benchmark, not a
+test.
 
 Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
                     [--hidpi [--hidpi-prefix PREFIX]] [--seed N] [--floor WAKE_FLOOR]
