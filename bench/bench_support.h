@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/maze.h"
-#include "maze/frame_pacer.h"
+#include "pacing/frame_pacer.h"
 #include "maze/maze_grid.h"
-#include "platform/frame_host.h"
-#include "platform/surface.h"
-#include "platform/yielder.h"
+#include "pacing/frame_host.h"
+#include "display/surface.h"
+#include "pacing/yielder.h"
 #include "settings/settings.h"
 
 namespace halvick::bench {

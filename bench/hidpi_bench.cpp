@@ -15,7 +15,7 @@
 #include "bench_support.h"
 #include "engine/maze.h"
 #include "maze/uniform_random.h"
-#include "platform/qt/image_surface.h"
+#include "bindings/qt/image_surface.h"
 #include "settings/settings.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "display/solver_walk.h"
 #include "engine/maze.h"
 #include "maze/maze_grid.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "maze/random_draws.h"
 #include "maze/uniform_random.h"
 #include "reference_carver.h"

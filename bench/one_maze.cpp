@@ -22,7 +22,7 @@
 #include "display/solver_walk.h"
 #include "engine/maze.h"
 #include "maze/maze_grid.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "maze/uniform_random.h"
 #include "reference_carver.h"
 #include "settings/settings.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maze/maze_grid.h"
-#include "platform/random_source.h"
+#include "maze/random_source.h"
 
 namespace halvick::bench {
 

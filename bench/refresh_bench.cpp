@@ -26,7 +26,7 @@
 #include "engine/maze.h"
 #include "maze/cell_word.h"
 #include "maze/uniform_random.h"
-#include "platform/qt/image_surface.h"
+#include "bindings/qt/image_surface.h"
 #include "settings/settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regfile/parser.h"
+#include "services/regfile/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using halvick::regfile::ParseRegistryText;

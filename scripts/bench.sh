@@ -72,15 +72,15 @@ echo "== The full refresh through the shared raster, in pairs with plain loops"
 
 echo
 echo "== The Qt binding: the refresh, a pause, and the saver under Xvfb"
-"$bin/saver_bench" build/bench/src/platform/qt/halvick-maze
+"$bin/saver_bench" build/bench/src/bindings/qt/halvick-maze
 echo
 echo "== The Qt saver at 1920 x 1080: CPU over the show pause and 60 s of the walk (beside a bare"
 echo "   X11 loop waking 20 times a second), a key to the end"
-python3 bench/saver_cpu.py build/bench/src/platform/qt/halvick-maze --runs "${RUNS:-3}" \
+python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --runs "${RUNS:-3}" \
   --floor "$bin/wake_floor"
 echo
 echo "== At a device pixel ratio of 2: the 4K refresh beside the same maze at 1, and the saver's"
 echo "   CPU at 3840 x 2160 with Xft.dpi 192 beside 1920 x 1080, in turn with the same seed"
 "$bin/hidpi_bench"
-python3 bench/saver_cpu.py build/bench/src/platform/qt/halvick-maze --hidpi --seed 5 \
+python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --hidpi --seed 5 \
   --runs "${RUNS:-3}"

@@ -18,7 +18,7 @@ cmake --build --preset linux -j "$(nproc)" --target wake_floor
 
 build=$PWD/build/win32
 prefix=$build/wine-prefix
-run=(bash tests/win32/wine_run.sh "$prefix")
+run=(bash tests/bindings/win32/wine_run.sh "$prefix")
 
 echo "== pacing"
 "${run[@]}" "@$build/bench/win32/halvick_win32_pacing.exe"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target halvick-maze
-program=build/linux/src/platform/qt/halvick-maze
+program=build/linux/src/bindings/qt/halvick-maze
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   picture=build/linux/halvick-maze-snapshot.png

@@ -10,7 +10,7 @@
 
 #include "engine/maze.h"
 #include "maze/uniform_random.h"
-#include "platform/win32/win32_services.h"
+#include "bindings/win32/win32_services.h"
 #include "settings/settings.h"
 
 namespace {

@@ -1,4 +1,4 @@
 // Compiled with the core's include path only, by the CoreBoundary test: the include of a
-// binding's header must fail, since the core never sees a binding.
+// service's header must fail, since the core never sees a service or a binding.
 #include "engine/maze.h"
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"

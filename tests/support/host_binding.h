@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_services.h"
-#include "platform/host_services.h"
-#include "platform/messages.h"
-#include "platform/version_query.h"
+#include "dialogs/dialog_services.h"
+#include "host/host_services.h"
+#include "base/messages.h"
+#include "host/version_query.h"
 
 namespace halvick::test {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host_binding.h"
-#include "platform/registry_api.h"
+#include "settings/registry_api.h"
 #include "test_registry.h"
 
 namespace halvick::test {

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/random_source.h"
-#include "platform/surface.h"
-#include "platform/yielder.h"
+#include "maze/random_source.h"
+#include "display/surface.h"
+#include "pacing/yielder.h"
 
 namespace halvick::test {
 

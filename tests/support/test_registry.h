@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/registry_api.h"
+#include "settings/registry_api.h"
 
 namespace halvick::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"
 #include "temp_folder.h"
 #include "test_registry.h"
 

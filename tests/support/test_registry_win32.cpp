@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_registry.h"
+#include "services/win32/win32_registry.h"
 #include "test_registry.h"
 
 namespace halvick::test {

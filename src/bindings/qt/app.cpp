@@ -1,4 +1,4 @@
-#include "platform/qt/app.h"
+#include "bindings/qt/app.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,16 +26,16 @@
 
 #include "host/program.h"
 #include "maze/uniform_random.h"
-#include "platform/posix/posix_system.h"
-#include "platform/qt/command_line.h"
-#include "platform/qt/dialogs.h"
-#include "platform/qt/image_surface.h"
-#include "platform/qt/linux_host.h"
-#include "platform/qt/paced_yielder.h"
-#include "platform/qt/picture_file.h"
-#include "platform/qt/saver_widgets.h"
-#include "platform/qt/x11.h"
-#include "platform/regfile/registry_file.h"
+#include "services/posix/posix_system.h"
+#include "bindings/qt/command_line.h"
+#include "bindings/qt/dialogs.h"
+#include "bindings/qt/image_surface.h"
+#include "bindings/qt/linux_host.h"
+#include "bindings/qt/paced_yielder.h"
+#include "bindings/qt/picture_file.h"
+#include "bindings/qt/saver_widgets.h"
+#include "bindings/qt/x11.h"
+#include "services/regfile/registry_file.h"
 
 namespace halvick::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/dialogs.h"
+#include "bindings/qt/dialogs.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/qt/image_surface.h"
+#include "bindings/qt/image_surface.h"
 
 namespace halvick::qt {
 

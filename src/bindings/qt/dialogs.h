@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialog_services.h"
-#include "settings/about_box.h"
-#include "settings/configuration.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/about_box.h"
+#include "dialogs/configuration.h"
 
 class QLineEdit;
 class QListWidget;

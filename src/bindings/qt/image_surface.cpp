@@ -1,4 +1,4 @@
-#include "platform/qt/image_surface.h"
+#include "bindings/qt/image_surface.h"
 
 #include <sys/mman.h>
 

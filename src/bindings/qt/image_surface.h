@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "display/raster.h"
-#include "platform/qt/picture_file.h"
-#include "platform/surface.h"
+#include "bindings/qt/picture_file.h"
+#include "display/surface.h"
 
 namespace halvick::qt {
 

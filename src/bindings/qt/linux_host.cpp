@@ -1,10 +1,10 @@
-#include "platform/qt/linux_host.h"
+#include "bindings/qt/linux_host.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
-#include "platform/qt/x11.h"
+#include "bindings/qt/x11.h"
 
 namespace halvick::qt {
 

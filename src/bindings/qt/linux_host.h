@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/host_services.h"
-#include "platform/posix/user_lock.h"
+#include "host/host_services.h"
+#include "services/posix/user_lock.h"
 
 namespace halvick::qt {
 

@@ -1,3 +1,3 @@
-#include "platform/qt/app.h"
+#include "bindings/qt/app.h"
 
 int main(int argc, char** argv) { return halvick::qt::RunProgram(argc, argv); }

@@ -1,4 +1,4 @@
-#include "platform/qt/paced_yielder.h"
+#include "bindings/qt/paced_yielder.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

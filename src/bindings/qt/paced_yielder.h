@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "maze/frame_pacer.h"
-#include "platform/frame_host.h"
-#include "platform/yielder.h"
+#include "pacing/frame_pacer.h"
+#include "pacing/frame_host.h"
+#include "pacing/yielder.h"
 
 namespace halvick::qt {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/picture_file.h"
+#include "bindings/qt/picture_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/qt/saver_widgets.h"
+#include "bindings/qt/saver_widgets.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 
 #include "engine/maze.h"
 #include "host/saver_window.h"
-#include "platform/qt/image_surface.h"
+#include "bindings/qt/image_surface.h"
 
 namespace halvick::qt {
 

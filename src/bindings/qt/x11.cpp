@@ -1,4 +1,4 @@
-#include "platform/qt/x11.h"
+#include "bindings/qt/x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_layout.h"
 
 namespace halvick::win32 {
 

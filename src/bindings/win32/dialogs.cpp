@@ -1,4 +1,4 @@
-#include "platform/win32/dialogs.h"
+#include "bindings/win32/dialogs.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "host/program.h"
-#include "platform/win32/control_ids.h"
-#include "platform/win32/dpi.h"
-#include "settings/about_box.h"
-#include "settings/configuration.h"
-#include "settings/dialog_layout.h"
+#include "bindings/win32/control_ids.h"
+#include "bindings/win32/dpi.h"
+#include "dialogs/about_box.h"
+#include "dialogs/configuration.h"
+#include "dialogs/dialog_layout.h"
 
 namespace halvick::win32 {
 

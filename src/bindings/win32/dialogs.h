@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_services.h"
-#include "platform/win32/win32_services.h"
+#include "dialogs/dialog_services.h"
+#include "bindings/win32/win32_services.h"
 
 namespace halvick {
 class Program;

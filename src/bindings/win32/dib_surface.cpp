@@ -1,4 +1,4 @@
-#include "platform/win32/dib_surface.h"
+#include "bindings/win32/dib_surface.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "display/raster.h"
-#include "platform/surface.h"
-#include "platform/win32/win32_services.h"
+#include "display/surface.h"
+#include "bindings/win32/win32_services.h"
 
 namespace halvick::win32 {
 

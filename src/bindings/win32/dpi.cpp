@@ -1,4 +1,4 @@
-#include "platform/win32/dpi.h"
+#include "bindings/win32/dpi.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

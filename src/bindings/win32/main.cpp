@@ -14,11 +14,11 @@
 #include "host/program.h"
 #include "host/startup.h"
 #include "maze/uniform_random.h"
-#include "platform/win32/dialogs.h"
-#include "platform/win32/dib_surface.h"
-#include "platform/win32/saver_windows.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_services.h"
+#include "bindings/win32/dialogs.h"
+#include "bindings/win32/dib_surface.h"
+#include "bindings/win32/saver_windows.h"
+#include "services/win32/win32_registry.h"
+#include "bindings/win32/win32_services.h"
 
 namespace halvick::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/saver_windows.h"
+#include "bindings/win32/saver_windows.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -7,8 +7,8 @@
 
 #include "host/program.h"
 #include "host/saver_window.h"
-#include "platform/win32/dib_surface.h"
-#include "platform/win32/dpi.h"
+#include "bindings/win32/dib_surface.h"
+#include "bindings/win32/dpi.h"
 
 namespace halvick::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_services.h"
+#include "bindings/win32/win32_services.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

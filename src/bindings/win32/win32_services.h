@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "maze/frame_pacer.h"
-#include "platform/frame_host.h"
-#include "platform/host_services.h"
-#include "platform/messages.h"
-#include "platform/version_query.h"
-#include "platform/yielder.h"
+#include "pacing/frame_pacer.h"
+#include "pacing/frame_host.h"
+#include "host/host_services.h"
+#include "base/messages.h"
+#include "host/version_query.h"
+#include "pacing/yielder.h"
 
 namespace halvick::win32 {
 

@@ -1,4 +1,4 @@
-#include "settings/about_box.h"
+#include "dialogs/about_box.h"
 
 #include <array>
 

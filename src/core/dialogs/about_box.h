@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "halvick_version.h"
-#include "platform/dialog_services.h"
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/dialog_layout.h"
 
 namespace halvick {
 

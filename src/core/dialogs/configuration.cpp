@@ -1,4 +1,4 @@
-#include "settings/configuration.h"
+#include "dialogs/configuration.h"
 
 #include <algorithm>
 #include <array>

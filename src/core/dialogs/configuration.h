@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_services.h"
-#include "platform/messages.h"
-#include "platform/registry_api.h"
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_services.h"
+#include "base/messages.h"
+#include "settings/registry_api.h"
+#include "dialogs/dialog_layout.h"
 #include "settings/settings.h"
 
 namespace halvick {

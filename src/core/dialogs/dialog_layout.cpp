@@ -1,4 +1,4 @@
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_layout.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include "maze/cell_word.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "platform/surface.h"
+#include "display/surface.h"
 #include "settings/settings.h"
 
 namespace halvick {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "display/surface.h"
 
 namespace halvick::display {
 

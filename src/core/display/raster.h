@@ -17,7 +17,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/color.h"
+#include "base/color.h"
 
 // The few steps of every line and box go inline into the repaint's loop.
 #if defined(__GNUC__)

@@ -6,8 +6,8 @@
 
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "maze/pacer.h"
-#include "platform/surface.h"
+#include "pacing/pacer.h"
+#include "display/surface.h"
 #include "settings/settings.h"
 
 namespace halvick {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/color.h"
+#include "base/color.h"
 
 namespace halvick {
 

@@ -5,11 +5,11 @@
 #include "display/solver_walk.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "maze/random_draws.h"
-#include "platform/random_source.h"
-#include "platform/surface.h"
-#include "platform/yielder.h"
+#include "maze/random_source.h"
+#include "display/surface.h"
+#include "pacing/yielder.h"
 #include "settings/settings.h"
 
 namespace halvick {

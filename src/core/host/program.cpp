@@ -4,7 +4,7 @@
 #include <string>
 
 #include "settings/persistence.h"
-#include "settings/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace halvick {
 

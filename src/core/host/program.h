@@ -7,8 +7,8 @@
 #include "host/services.h"
 #include "host/startup.h"
 #include "host/system_queries.h"
-#include "settings/about_box.h"
-#include "settings/configuration.h"
+#include "dialogs/about_box.h"
+#include "dialogs/configuration.h"
 #include "settings/settings.h"
 
 namespace halvick {

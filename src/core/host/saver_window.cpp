@@ -8,7 +8,7 @@
 #include "base/rounding.h"
 #include "engine/maze.h"
 #include "host/system_queries.h"
-#include "settings/configuration.h"
+#include "dialogs/configuration.h"
 #include "settings/settings.h"
 
 namespace halvick {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/host_services.h"
-#include "platform/surface.h"
+#include "host/host_services.h"
+#include "display/surface.h"
 
 namespace halvick {
 

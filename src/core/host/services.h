@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/host_services.h"
-#include "platform/messages.h"
-#include "platform/random_source.h"
-#include "platform/registry_api.h"
-#include "platform/version_query.h"
-#include "platform/yielder.h"
+#include "host/host_services.h"
+#include "base/messages.h"
+#include "maze/random_source.h"
+#include "settings/registry_api.h"
+#include "host/version_query.h"
+#include "pacing/yielder.h"
 
 namespace halvick {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host_services.h"
+#include "host/host_services.h"
 
 namespace halvick {
 

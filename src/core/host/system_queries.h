@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/registry_api.h"
-#include "platform/version_query.h"
+#include "settings/registry_api.h"
+#include "host/version_query.h"
 
 namespace halvick {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "maze/cell_word.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "maze/random_draws.h"
 
 namespace halvick {

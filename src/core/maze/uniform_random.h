@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/random_source.h"
+#include "maze/random_source.h"
 
 namespace halvick {
 

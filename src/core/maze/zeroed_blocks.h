@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 
 namespace halvick {
 

@@ -4,7 +4,7 @@
 
 namespace halvick {
 
-// What a binding gives the frame pacer (maze/frame_pacer.h): a steady clock, the system's
+// What a binding gives the frame pacer (pacing/frame_pacer.h): a steady clock, the system's
 // timed wait for events, an input pump and a present. The pacer decides when each is used;
 // the binding only makes the system calls.
 class FrameHost {

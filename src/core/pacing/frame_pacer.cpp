@@ -1,4 +1,4 @@
-#include "maze/frame_pacer.h"
+#include "pacing/frame_pacer.h"
 
 #include <algorithm>
 

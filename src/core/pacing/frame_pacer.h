@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/frame_host.h"
+#include "pacing/frame_host.h"
 
 namespace halvick {
 

@@ -1,4 +1,4 @@
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 
 #include <algorithm>
 #include <cmath>

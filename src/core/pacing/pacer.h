@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/yielder.h"
+#include "pacing/yielder.h"
 
 namespace halvick {
 

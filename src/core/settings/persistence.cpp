@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/registry.h"
-#include "settings/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace halvick {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/messages.h"
-#include "platform/registry_api.h"
+#include "base/messages.h"
+#include "settings/registry_api.h"
 #include "settings/settings.h"
 
 namespace halvick {

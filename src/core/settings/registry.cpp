@@ -3,7 +3,7 @@
 #include <limits>
 #include <string_view>
 
-#include "settings/runtime_error.h"
+#include "base/runtime_error.h"
 #include "settings/settings.h"
 
 namespace halvick {

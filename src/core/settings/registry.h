@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_api.h"
-#include "platform/messages.h"
+#include "settings/registry_api.h"
+#include "base/messages.h"
 
 namespace halvick {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/color.h"
+#include "base/color.h"
 
 namespace halvick {
 

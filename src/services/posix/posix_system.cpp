@@ -1,4 +1,4 @@
-#include "platform/posix/posix_system.h"
+#include "services/posix/posix_system.h"
 
 #include <sys/time.h>
 #include <sys/utsname.h>

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/host_services.h"
-#include "platform/messages.h"
-#include "platform/version_query.h"
+#include "host/host_services.h"
+#include "base/messages.h"
+#include "host/version_query.h"
 
 namespace halvick::posix {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/user_lock.h"
+#include "services/posix/user_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/regfile/hive.h"
+#include "services/regfile/hive.h"
 
 #include <algorithm>
 #include <utility>

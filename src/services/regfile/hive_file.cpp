@@ -1,4 +1,4 @@
-#include "platform/regfile/hive_file.h"
+#include "services/regfile/hive_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/regfile/parser.h"
-#include "platform/regfile/posix_file.h"
+#include "services/regfile/parser.h"
+#include "services/regfile/posix_file.h"
 
 namespace halvick::regfile {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/regfile/hive.h"
-#include "platform/registry_api.h"
+#include "services/regfile/hive.h"
+#include "settings/registry_api.h"
 
 namespace halvick::regfile {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regfile/hive.h"
+#include "services/regfile/hive.h"
 
 // The hive's text form, the regedit export format:
 //

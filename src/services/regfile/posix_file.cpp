@@ -1,4 +1,4 @@
-#include "platform/regfile/posix_file.h"
+#include "services/regfile/posix_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/registry_api.h"
+#include "settings/registry_api.h"
 
 namespace halvick::regfile {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/regfile/hive_file.h"
-#include "platform/registry_api.h"
+#include "services/regfile/hive_file.h"
+#include "settings/registry_api.h"
 
 namespace halvick::regfile {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_registry.h"
+#include "services/win32/win32_registry.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/registry_api.h"
+#include "settings/registry_api.h"
 
 namespace halvick::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/command_line.h"
+#include "bindings/qt/command_line.h"
 
 #include <gtest/gtest.h>
 

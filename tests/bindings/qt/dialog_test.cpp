@@ -27,7 +27,7 @@
 #include <sstream>
 
 #include "files.h"
-#include "platform/qt/dialogs.h"
+#include "bindings/qt/dialogs.h"
 #include "program_fixture.h"
 #include "settings/persistence.h"
 

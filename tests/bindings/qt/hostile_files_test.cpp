@@ -18,8 +18,8 @@
 
 #include "files.h"
 #include "picture_samples.h"
-#include "platform/qt/picture_file.h"
-#include "platform/regfile/registry_file.h"
+#include "bindings/qt/picture_file.h"
+#include "services/regfile/registry_file.h"
 #include "registry_test_support.h"
 #include "settings/persistence.h"
 #include "temp_folder.h"

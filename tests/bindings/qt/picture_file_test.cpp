@@ -1,6 +1,6 @@
 // Picture files: which files are read and what each refusal says, and the wait for a read
 // that the file system holds up.
-#include "platform/qt/picture_file.h"
+#include "bindings/qt/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -23,7 +23,7 @@
 
 #include "files.h"
 #include "picture_samples.h"
-#include "platform/qt/paced_yielder.h"
+#include "bindings/qt/paced_yielder.h"
 #include "temp_folder.h"
 
 namespace halvick::qt {

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <string>
 
-#include "platform/qt/image_surface.h"
-#include "platform/qt/paced_yielder.h"
+#include "bindings/qt/image_surface.h"
+#include "bindings/qt/paced_yielder.h"
 #include "temp_folder.h"
 
 namespace halvick::qt {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "files.h"
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"
 #include "registry_test_support.h"
 #include "settings/persistence.h"
 #include "temp_folder.h"

@@ -8,8 +8,8 @@
 
 #include "cases.h"
 #include "driver_support.h"
-#include "settings/about_box.h"
-#include "settings/configuration.h"
+#include "dialogs/about_box.h"
+#include "dialogs/configuration.h"
 
 namespace halvick::wine {
 

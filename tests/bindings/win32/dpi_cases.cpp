@@ -14,7 +14,7 @@
 #include <psapi.h>
 
 #include "cases.h"
-#include "settings/configuration.h"
+#include "dialogs/configuration.h"
 
 namespace halvick::wine {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win32/control_ids.h"
+#include "bindings/win32/control_ids.h"
 
 namespace halvick::wine {
 

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_layout.h"
 
 namespace halvick::wine {
 

@@ -13,7 +13,7 @@ namespace halvick::wine {
 
 namespace {
 
-// How CTest runs a case (tests/win32/CMakeLists.txt reads this from the table below).
+// How CTest runs a case (tests/bindings/win32/CMakeLists.txt reads this from the table below).
 enum class Run {
   kPlain,            // in the Wine prefix, on the .scr of the build
   kScreenshot,       // also given a path for its screenshot, CASE-screen.bmp in the build tree

@@ -1,6 +1,6 @@
 // The About box: its texts, its place above other windows, and its one button.
 
-#include "settings/about_box.h"
+#include "dialogs/about_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The configuration dialog's logic: loading, the option buttons and swatches, the lost-focus
 // rules, the picture list, and OK and Cancel against the platform's real registry.
 
-#include "settings/configuration.h"
+#include "dialogs/configuration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The dialogs' forms as data: captions, access keys, tab order and the places of controls.
 
-#include "settings/dialog_layout.h"
+#include "dialogs/dialog_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "settings/about_box.h"
-#include "settings/configuration.h"
+#include "dialogs/about_box.h"
+#include "dialogs/configuration.h"
 
 namespace halvick::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "maze/cell_word.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "settings/settings.h"
 #include "test_binding.h"
 

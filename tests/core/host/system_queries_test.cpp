@@ -7,10 +7,6 @@
 
 #include "registry_test_support.h"
 
-#ifndef _WIN32
-#include "platform/posix/posix_system.h"
-#endif
-
 namespace halvick::test {
 namespace {
 
@@ -100,41 +96,6 @@ TEST_F(ReadRegistryText, AFailedVersionQueryLeavesThePlatformAsItWas) {
   queries.QueryPlatform();
   EXPECT_EQ(queries.PlatformId(), 1);
 }
-
-// The POSIX system services (on Windows the binding's own services answer, tested with the
-// saver under Wine).
-#ifndef _WIN32
-TEST_F(ReadRegistryText, QueryPlatformReportsTheNtFamilyOnLinux) {
-  posix::PosixSystem linux_system;
-  SystemQueries linux_queries(registry, linux_system);
-  EXPECT_EQ(linux_queries.PlatformId(), 0);
-  linux_queries.QueryPlatform();
-  EXPECT_EQ(linux_queries.PlatformId(), 2);
-  EXPECT_EQ(registry.Calls, 0);
-}
-
-TEST(PosixSystem, NamesTheProgramTellsTheTimeAndPrintsMessagesOnStandardError) {
-  posix::PosixSystem linux_system("/usr/bin/ignored.exe");
-  EXPECT_EQ(linux_system.ProgramName(), "host_tests");
-
-  OsVersionInfo info;
-  EXPECT_TRUE(linux_system.GetVersionExA(info));
-  EXPECT_EQ(info.OSVersionInfoSize, 148u);
-  EXPECT_EQ(info.PlatformId, 2u);
-  EXPECT_GT(info.MajorVersion, 0u);
-  EXPECT_EQ(info.CSDVersion[sizeof info.CSDVersion - 1], '\0');
-
-  const double now = linux_system.TimeOfDay();
-  EXPECT_GE(now, 0);
-  EXPECT_LT(now, 86400);
-
-  testing::internal::CaptureStderr();
-  linux_system.ShowMessage("ERROR # 7 : Out of memory\rPlease exit and try again.",
-                           "Halvick Maze Screen Saver");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Halvick Maze Screen Saver: ERROR # 7 : Out of memory\nPlease exit and try again.\n");
-}
-#endif
 
 }  // namespace
 }  // namespace halvick::test

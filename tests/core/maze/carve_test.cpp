@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 #include "test_values.h"
 
 namespace halvick::test {

@@ -3,7 +3,7 @@
 // wake-ups and clock readings), that events are pumped during long work, that what is drawn
 // is presented at most once per frame and soon, and how a busy spell is caught up.
 
-#include "maze/frame_pacer.h"
+#include "pacing/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "maze/pacer.h"
+#include "pacing/pacer.h"
 
 namespace halvick::test {
 namespace {

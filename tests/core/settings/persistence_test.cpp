@@ -21,12 +21,12 @@
 #include "files.h"
 #include "program_fixture.h"
 #include "registry_test_support.h"
-#include "settings/runtime_error.h"
+#include "base/runtime_error.h"
 #include "settings_checks.h"
 
 #ifndef _WIN32
 #include "lock_probe.h"
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"
 #endif
 
 namespace halvick::test {

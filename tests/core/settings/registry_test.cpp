@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "registry_test_support.h"
-#include "settings/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace halvick::test {
 namespace {

@@ -1,5 +1,5 @@
 // The per-user lock that keeps a second saver from starting, on real files and processes.
-#include "platform/posix/user_lock.h"
+#include "services/posix/user_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

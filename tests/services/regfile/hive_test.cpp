@@ -1,6 +1,6 @@
 // The hive in memory: names as the registry compares them, and the order of creation.
 
-#include "platform/regfile/hive.h"
+#include "services/regfile/hive.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lock_probe.h"
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"
 #include "regfile_fixture.h"
 
 namespace halvick::test {

@@ -1,4 +1,4 @@
-#include "platform/regfile/parser.h"
+#include "services/regfile/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files.h"
-#include "platform/registry_api.h"
+#include "settings/registry_api.h"
 #include "temp_folder.h"
 
 namespace halvick::test {

@@ -1,4 +1,4 @@
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/registry_file.h"
 
 #include <gtest/gtest.h>
 

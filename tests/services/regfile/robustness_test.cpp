@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/regfile/parser.h"
-#include "platform/regfile/registry_file.h"
+#include "services/regfile/parser.h"
+#include "services/regfile/registry_file.h"
 #include "regfile_fixture.h"
 
 namespace halvick::test {
