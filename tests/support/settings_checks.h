@@ -20,6 +20,9 @@ inline void ExpectSameSettings(const Settings& got, const Settings& want) {
   EXPECT_EQ(got.SolutionDelay, want.SolutionDelay);
   EXPECT_EQ(got.ImageCount, want.ImageCount);
   EXPECT_EQ(got.ImageFiles, want.ImageFiles);
+  EXPECT_EQ(got.Monitors, want.Monitors);
+  EXPECT_EQ(got.KeepColorsVisible, want.KeepColorsVisible);
+  EXPECT_EQ(got.IdleMinutes, want.IdleMinutes);
 }
 
 }  // namespace halvick::test

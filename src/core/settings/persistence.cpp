@@ -22,6 +22,10 @@ constexpr std::string_view kMinHallWidth = "MinHallWidth";
 constexpr std::string_view kSolutionDelay = "SolutionDelay";
 constexpr std::string_view kMaxHallWidth = "MaxHallWidth";
 constexpr std::string_view kImagePrefix = "Image";
+// Stored only when they differ from their defaults.
+constexpr std::string_view kMonitors = "Monitors";
+constexpr std::string_view kKeepColorsVisible = "KeepColorsVisible";
+constexpr std::string_view kIdleMinutes = "IdleMinutes";
 
 // Names of the picture entries that a save deletes beyond the list: up to Image101, since a
 // list of 102 entries saved by an earlier version left Image100 and Image101 behind, and the
@@ -54,6 +58,11 @@ void ApplyValue(Settings& s, const std::string& name, const std::string& text) {
     if (const auto delay = TextToInt16(text)) s.SolutionDelay = static_cast<float>(*delay);
   }
   if (name == kMaxHallWidth) Assign(s.MaxHallWidth, TextToInt16(text));
+  if (name == kMonitors) Assign(s.Monitors, TextToMonitorMode(text));
+  if (name == kKeepColorsVisible && (text == "True" || text == "False")) {
+    s.KeepColorsVisible = text == "True";
+  }
+  if (name == kIdleMinutes) Assign(s.IdleMinutes, TextToInt16(text));
   if (name.starts_with(kImagePrefix) && s.ImageCount >= 0 && s.ImageCount < Settings::kMaxImages) {
     s.ImageFiles[static_cast<std::size_t>(s.ImageCount)] = text;
     ++s.ImageCount;
@@ -73,6 +82,16 @@ void Delete(cRegistry& key, const std::string& name, Messages& messages) {
   throw RuntimeError(kRegistryWriteError, messages.ProgramName() + ".cRegistry",
                      "Failed to delete registry value Key: '" + std::to_string(key.ClassKey()) +
                          "',Section: '" + key.SectionKey() + "',Key: '" + key.ValueKey() + "'");
+}
+
+// A setting that is stored only when it differs from its default: written then, else deleted.
+void WriteUnlessDefault(cRegistry& key, std::string_view name, const std::string& text,
+                        bool isDefault, Messages& messages) {
+  if (isDefault) {
+    Delete(key, std::string(name), messages);
+  } else {
+    Write(key, name, text);
+  }
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -97,8 +116,9 @@ std::vector<std::string> NamesToRenew(const std::vector<RegistryValueEntry>& sto
     return stored.size();
   };
   std::vector<std::string> renew;
-  for (std::string_view name : {kRandomColors, kBackgroundColor, kWallColor, kAheadColor,
-                                kBacktrackColor, kMinHallWidth, kSolutionDelay, kMaxHallWidth}) {
+  for (std::string_view name :
+       {kRandomColors, kBackgroundColor, kWallColor, kAheadColor, kBacktrackColor, kMinHallWidth,
+        kSolutionDelay, kMaxHallWidth, kMonitors, kKeepColorsVisible, kIdleMinutes}) {
     bool exact = false;
     if (position(name, exact) < stored.size() && !exact) renew.emplace_back(name);
   }
@@ -151,6 +171,13 @@ bool SaveSettings(const Settings& settings, RegistryApi& registry, Messages& mes
     Write(key, kMinHallWidth, NumberText(std::int64_t{settings.MinHallWidth}));
     Write(key, kSolutionDelay, NumberText(settings.SolutionDelay));
     Write(key, kMaxHallWidth, NumberText(std::int64_t{settings.MaxHallWidth}));
+    const Settings defaults;
+    WriteUnlessDefault(key, kMonitors, MonitorModeText(settings.Monitors),
+                       settings.Monitors == defaults.Monitors, messages);
+    WriteUnlessDefault(key, kKeepColorsVisible, BoolText(settings.KeepColorsVisible),
+                       settings.KeepColorsVisible == defaults.KeepColorsVisible, messages);
+    WriteUnlessDefault(key, kIdleMinutes, NumberText(std::int64_t{settings.IdleMinutes}),
+                       settings.IdleMinutes == defaults.IdleMinutes, messages);
 
     for (int i = 0; i < count; ++i) {
       Write(key, ImageName(i), settings.ImageFiles[static_cast<std::size_t>(i)]);

@@ -13,7 +13,16 @@ namespace halvick {
 // The program's title: the About box's title and the caption of its message boxes.
 inline constexpr std::string_view kAppTitle = "Halvick Maze Screen Saver";
 
+// Which monitors the saver draws a maze on.
+enum class MonitorMode : std::uint8_t {
+  kEvery,    // a maze of its own on every monitor
+  kPrimary,  // the primary monitor only, the others in the background colour
+  kAcross,   // one maze across all monitors where they form one rectangle without gaps
+};
+
 // The saver's settings, one copy per process. The member initialisers are the defaults.
+// Settings added after the first eight are stored only when they differ from their
+// defaults: an absent value means the default.
 struct Settings {
   // Slots of the picture list; the list itself never holds more than kMaxImages entries.
   static constexpr int kImageSlots = 102;
@@ -29,6 +38,12 @@ struct Settings {
   float SolutionDelay = 150;         // pause before each solver try; always a whole number
   std::array<std::string, kImageSlots> ImageFiles{};  // full paths of the picture files
   std::int16_t ImageCount = 0;                        // entries of ImageFiles in use, from index 0
+  MonitorMode Monitors = MonitorMode::kEvery;  // which monitors show a maze
+  // Random colours adjusted afterwards so that the maze stays visible: walls at least 3:1
+  // against the background, the two markers apart from each other and the background.
+  bool KeepColorsVisible = true;
+  // The idle watcher (Linux): minutes without input before it starts the saver; 1 or more.
+  std::int16_t IdleMinutes = 10;
 };
 
 // Text forms of setting values, as stored in the registry and shown in the dialog.
@@ -41,6 +56,10 @@ inline std::string NumberText(std::int32_t value) { return NumberText(std::int64
 std::string NumberText(float value);
 // "True" or "False".
 std::string BoolText(bool value);
+// "Every", "Primary" or "Across".
+std::string MonitorModeText(MonitorMode mode);
+// The mode a text names exactly, in that spelling; nothing for any other text.
+std::optional<MonitorMode> TextToMonitorMode(std::string_view text);
 
 // Reads a number: surrounding blanks ignored, optional sign, optional fraction after a full
 // stop, rounded to the nearest whole number with halves to the even neighbour. Text that is

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <optional>
 
@@ -102,6 +103,30 @@ std::string NumberText(float value) {
 }
 
 std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+namespace {
+
+constexpr std::pair<MonitorMode, std::string_view> kMonitorModeTexts[] = {
+    {MonitorMode::kEvery, "Every"},
+    {MonitorMode::kPrimary, "Primary"},
+    {MonitorMode::kAcross, "Across"},
+};
+
+}  // namespace
+
+std::string MonitorModeText(MonitorMode mode) {
+  for (const auto& [value, text] : kMonitorModeTexts) {
+    if (value == mode) return std::string(text);
+  }
+  return std::string(kMonitorModeTexts[0].second);
+}
+
+std::optional<MonitorMode> TextToMonitorMode(std::string_view text) {
+  for (const auto& [value, name] : kMonitorModeTexts) {
+    if (name == text) return value;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::int16_t> TextToInt16(std::string_view text) {
   return TextToInteger<std::int16_t>(text);

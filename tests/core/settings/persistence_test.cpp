@@ -105,6 +105,33 @@ TEST_F(Persistence, SavingTheDefaultsWritesEightStringValuesInOrder) {
   EXPECT_EQ(registry.OpenHandles, 0);
 }
 
+TEST_F(Persistence, TheLaterSettingsAreStoredOnlyAwayFromTheirDefaults) {
+  Settings s;
+  s.Monitors = MonitorMode::kPrimary;
+  s.KeepColorsVisible = false;
+  s.IdleMinutes = 3;
+  ASSERT_TRUE(SaveSettings(s, registry, messages));
+  std::vector<RawValue> later;
+  for (const RawValue& v : Stored()) {
+    if (v.Name == "Monitors" || v.Name == "KeepColorsVisible" || v.Name == "IdleMinutes") {
+      later.push_back(v);
+    }
+  }
+  EXPECT_EQ(later, InEnumerationOrder(std::vector<RawValue>{
+                       {"Monitors", kRegSz, Sz("Primary")},
+                       {"KeepColorsVisible", kRegSz, Sz("False")},
+                       {"IdleMinutes", kRegSz, Sz("3")},
+                   }));
+  Init();
+  ExpectSameSettings(Loaded(), s);
+
+  // Back at the defaults, the values go: absent means the default.
+  ASSERT_TRUE(SaveSettings(Settings{}, registry, messages));
+  EXPECT_EQ(Stored().size(), 8u);
+  Init();
+  ExpectSameSettings(Loaded(), Settings{});
+}
+
 TEST_F(Persistence, AShorterListLeavesNoStaleEntries) {
   Settings s;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(AddImageFile(s, "/p/" + std::to_string(i) + ".bmp"));
@@ -192,6 +219,19 @@ TEST_F(Persistence, LoadReadsNamesExactlyAndConvertsTheTexts) {
         {"BacktrackColor", "&H80"}},
        nullptr},
       {"the delay is held as a 16-bit number", {{"SolutionDelay", "40000"}}, nullptr},
+      {"the later settings in their own spellings",
+       {{"Monitors", "Across"}, {"KeepColorsVisible", "False"}, {"IdleMinutes", "25"}},
+       [](Settings& s) {
+         s.Monitors = MonitorMode::kAcross;
+         s.KeepColorsVisible = false;
+         s.IdleMinutes = 25;
+       }},
+      {"the primary monitor", {{"Monitors", "Primary"}}, [](Settings& s) {
+         s.Monitors = MonitorMode::kPrimary;
+       }},
+      {"later settings that do not convert keep the defaults",
+       {{"Monitors", "primary"}, {"KeepColorsVisible", "0"}, {"IdleMinutes", "ten"}},
+       nullptr},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
