@@ -86,6 +86,7 @@ class Raster {
   // D(v): the device coordinate of a logical one (rounded to a whole logical pixel first,
   // halves upward, as every line and box is). Bindings place the picture by it.
   std::int32_t ToDevice(float logical) const { return Device(Logical(logical)); }
+  std::int32_t ToDevice(std::int32_t logical) const { return Device(Held(logical)); }
   // The logical length that fits in a device length: the largest n with D(n) <= device.
   std::int32_t LogicalLength(std::int32_t device) const;
 
