@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <utility>
+#include <cstdlib>
+#include <memory>
 
 namespace halvick::win32 {
 
@@ -44,16 +44,13 @@ struct DibSurface::Backing {
   Backing& operator=(const Backing&) = delete;
 };
 
-// The picture control: a bitmap loaded from file, selected into a memory DC.
+// The picture: a bitmap read from file, selected into a memory DC.
 struct DibSurface::Picture {
   HDC Dc = nullptr;
   HBITMAP Bitmap = nullptr;
   HGDIOBJ Previous = nullptr;
   int Width = 0;
   int Height = 0;
-  int Left = 0;
-  int Top = 0;
-  bool Visible = false;
 
   void Replace(HBITMAP bitmap, int width, int height) {
     Release();
@@ -114,44 +111,23 @@ struct DibSurface::Picture {
   int ScaledHeight = 0;
 };
 
-DibSurface::DibSurface() : picture_(std::make_unique<Picture>()) { raster_.SetLayout(kDibRgb); }
+DibSurface::DibSurface() : RasterSurface(kDibRgb), picture_(std::make_unique<Picture>()) {}
 
 DibSurface::~DibSurface() = default;
 
-void DibSurface::CoverScreen() {
-  if (cover_) cover_();
-}
-
 void DibSurface::Resize(int width, int height) {
-  if (backing_ && backing_->Width == width && backing_->Height == height) return;
-  backing_ = std::make_unique<Backing>(width, height);
-  if (backing_->Bits) {
-    raster_.Attach(backing_->Bits, width, width, height);  // 32-bit rows need no padding
-  } else {
-    raster_.Attach(nullptr, 0, 0, 0);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (!backing_ || backing_->Width != width || backing_->Height != height) {
+    backing_ = std::make_unique<Backing>(width, height);
   }
-  raster_.Fill(backColor_);
+  // 32-bit rows need no padding. Without memory nothing is drawn, and the maze is still laid
+  // out on the window's size.
+  AttachPixels(backing_->Bits, width, backing_->Bits ? width : 0, backing_->Bits ? height : 0,
+               LogicalLength(width), LogicalLength(height));
 }
 
-void DibSurface::SetBackColor(Color color) {
-  backColor_ = color;
-  if (backChanged_) backChanged_();
-}
-
-void DibSurface::Refresh() {
-  raster_.Fill(backColor_);
-  raster_.Paint(paint_);
-}
-
-void DibSurface::DrawLine(float x1, float y1, float x2, float y2, Color color) {
-  raster_.DrawLine(x1, y1, x2, y2, color);
-}
-
-void DibSurface::DrawBox(float x, float y, float dx, float dy, Color color) {
-  raster_.DrawBox(x, y, dx, dy, color);
-}
-
-std::optional<PictureSize> DibSurface::LoadPicture(const std::string& path) {
+std::optional<PictureSize> DibSurface::ReadPicture(const std::string& path) {
   auto bitmap =
       static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!bitmap) return std::nullopt;
@@ -160,73 +136,36 @@ std::optional<PictureSize> DibSurface::LoadPicture(const std::string& path) {
     DeleteObject(bitmap);
     return std::nullopt;
   }
-  MarkPictureDirty();
   picture_->Replace(bitmap, info.bmWidth, std::abs(info.bmHeight));
-  MarkPictureDirty();
   return PictureSize{picture_->Width, picture_->Height};
 }
 
-PixelRect DibSurface::PictureRect() const {
-  const auto device = [this](int logical) { return raster_.ToDevice(static_cast<float>(logical)); };
-  return {device(picture_->Left), device(picture_->Top), device(picture_->Left + picture_->Width),
-          device(picture_->Top + picture_->Height)};
-}
-
-void DibSurface::MarkPictureDirty() {
-  if (!picture_->Visible || !picture_->Bitmap) return;
-  raster_.MarkDirty(PictureRect());
-}
-
-void DibSurface::SetPictureTop(float top) {
-  MarkPictureDirty();
-  picture_->Top = static_cast<int>(std::floor(top));
-  MarkPictureDirty();
-}
-
-void DibSurface::SetPictureLeft(float left) {
-  MarkPictureDirty();
-  picture_->Left = static_cast<int>(std::floor(left));
-  MarkPictureDirty();
-}
-
-void DibSurface::SetPictureVisible(bool visible) {
-  MarkPictureDirty();
-  picture_->Visible = visible;
-  MarkPictureDirty();
-}
-
-WindowMetrics DibSurface::Metrics() const {
-  // The client area's device pixels as the logical pixels the maze is laid out on.
-  RECT client{};
-  GetClientRect(static_cast<HWND>(window_), &client);
-  return {static_cast<double>(raster_.LogicalLength(client.right - client.left)) * 15,
-          static_cast<double>(raster_.LogicalLength(client.bottom - client.top)) * 15, 15, 15};
+void DibSurface::DrawPicture(PixelRect place) {
+  if (!backing_ || !backing_->Bits || !picture_->Bitmap) return;
+  HDC source = picture_->At(place.Right - place.Left, place.Bottom - place.Top);
+  if (!source) return;
+  BitBlt(backing_->Dc, place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top,
+         source, 0, 0, SRCCOPY);
+  // The raster writes the section's bits directly: GDI's drawing must be done first.
+  GdiFlush();
 }
 
 void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int bottom) {
-  auto dc = static_cast<HDC>(dcHandle);
+  const Raster& raster = PixelsRaster();
   left = std::max(left, 0);
   top = std::max(top, 0);
-  right = std::min(right, raster_.Width());
-  bottom = std::min(bottom, raster_.Height());
+  right = std::min(right, raster.Width());
+  bottom = std::min(bottom, raster.Height());
   if (left >= right || top >= bottom || !backing_) return;
-  BitBlt(dc, left, top, right - left, bottom - top, backing_->Dc, left, top, SRCCOPY);
-  Picture& picture = *picture_;
-  if (!picture.Visible || !picture.Bitmap) return;
-  const PixelRect place = PictureRect();
-  const int pl = std::max(left, place.Left), pt = std::max(top, place.Top);
-  const int pr = std::min(right, place.Right), pb = std::min(bottom, place.Bottom);
-  if (pl >= pr || pt >= pb) return;
-  HDC source = picture.At(place.Right - place.Left, place.Bottom - place.Top);
-  if (source)
-    BitBlt(dc, pl, pt, pr - pl, pb - pt, source, pl - place.Left, pt - place.Top, SRCCOPY);
+  BitBlt(static_cast<HDC>(dcHandle), left, top, right - left, bottom - top, backing_->Dc, left, top,
+         SRCCOPY);
 }
 
 void DibSurface::Present() {
-  if (!raster_.HasDirty() || !window_) return;
+  if (!HasDirty() || !window_) return;
   HDC dc = GetDC(static_cast<HWND>(window_));
   if (!dc) return;
-  const PixelRect dirty = raster_.TakeDirty();
+  const PixelRect dirty = PixelRaster()->TakeDirty();
   PaintRegion(dc, dirty.Left, dirty.Top, dirty.Right, dirty.Bottom);
   ReleaseDC(static_cast<HWND>(window_), dc);
 }
