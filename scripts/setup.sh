@@ -16,8 +16,9 @@ packages=(
   x11-xserver-utils
   # Qt's Wayland platform, and its tests under a headless compositor: screenshots, keys.
   qt6-wayland sway grim wtype
-  # The Win32 binding's tests: 32-bit Wine.
-  wine wine32:i386 fonts-wine python3
+  # The Win32 binding's tests: 32-bit Wine, with the 32-bit RandR and Xinerama libraries
+  # through which it reports several monitors.
+  wine wine32:i386 fonts-wine python3 libxrandr2:i386 libxinerama1:i386
   # The packages: the Debian package and its checks, the Windows zip, and a style that pads
   # more than Fusion for the dialogs' tests.
   dpkg-dev fakeroot lintian desktop-file-utils appstream zip unzip debootstrap adwaita-qt6

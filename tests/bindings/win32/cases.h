@@ -35,6 +35,9 @@ void RunSaverFor(const CaseArguments& arguments);
 // The saver's screen against the Linux program's snapshot: same_pixels_cases.cpp.
 void SamePixelsCase(const CaseArguments& arguments);
 
+// On two monitors: monitor_cases.cpp.
+void SaverMonitorsCase(const CaseArguments& arguments);
+
 // At more than 96 dots per inch: dpi_cases.cpp.
 void SaverDpiCase(const CaseArguments& arguments);
 void DialogDpiCase(const CaseArguments& arguments);

@@ -1,6 +1,8 @@
 #include "driver_support.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "bindings/win32/control_ids.h"
 
@@ -232,6 +234,94 @@ std::string ReadText(const char* subKey, const char* name) {
   return found == values.end() ? std::string() : found->second.Data;
 }
 
+// ---- Monitors ----
+
+namespace {
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info)) {
+    reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+        {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return TRUE;
+}
+
+struct ProcessWindows {
+  DWORD Id;
+  std::vector<HWND> Windows;
+};
+
+BOOL CALLBACK AddWindowOf(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<ProcessWindows*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == found->Id && IsWindowVisible(window)) found->Windows.push_back(window);
+  return TRUE;
+}
+
+std::string Describe(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") to (" +
+         std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+}  // namespace
+
+std::vector<Monitor> Monitors() {
+  std::vector<Monitor> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+std::vector<RECT> RunMonitors() {
+  std::vector<RECT> monitors;
+  const char* list = std::getenv("HALVICK_MONITORS");
+  std::istringstream in(list ? list : "");
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    long w = 0, h = 0, x = 0, y = 0;
+    if (std::sscanf(item.c_str(), "%ldx%ld+%ld+%ld", &w, &h, &x, &y) == 4) {
+      monitors.push_back({x, y, x + w, y + h});
+    }
+  }
+  // The primary's corner is the desktop's origin.
+  if (!monitors.empty()) {
+    const LONG dx = monitors[0].left, dy = monitors[0].top;
+    for (RECT& r : monitors) OffsetRect(&r, -dx, -dy);
+  }
+  return monitors;
+}
+
+bool CheckRunMonitors() {
+  const std::vector<RECT> wanted = RunMonitors();
+  const std::vector<Monitor> reported = Monitors();
+  const int failures = Failures();
+  Check(!wanted.empty(), "the run has monitors of its own (wine_run.sh --monitors)");
+  CheckEqual(GetSystemMetrics(SM_CMONITORS), static_cast<int>(wanted.size()),
+             "the system counts the run's monitors");
+  CheckEqual(static_cast<int>(reported.size()), static_cast<int>(wanted.size()),
+             "the system enumerates the run's monitors");
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    bool found = false;
+    for (const Monitor& m : reported) {
+      if (EqualRect(&m.Area, &wanted[i]) && m.Primary == (i == 0)) found = true;
+    }
+    Check(found, std::string(i == 0 ? "the primary" : "a") + " monitor at " + Describe(wanted[i]));
+  }
+  for (const Monitor& m : reported) {
+    std::printf("  monitor %s, work area %s%s\n", Describe(m.Area).c_str(), Describe(m.Work).c_str(),
+                m.Primary ? ", primary" : "");
+  }
+  return Failures() == failures;
+}
+
+std::vector<HWND> WindowsOf(const Process& process) {
+  ProcessWindows found{process.Id(), {}};
+  EnumWindows(AddWindowOf, reinterpret_cast<LPARAM>(&found));
+  return found.Windows;
+}
+
 // ---- Files and the screen ----
 
 std::string WritePicture(const char* name, int width, int height, COLORREF colour) {
@@ -265,6 +355,18 @@ std::string WritePicture(const char* name, int width, int height, COLORREF colou
 }
 
 std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPath) {
+  return Screenshot(RECT{0, 0, width, height}, bmpPath);
+}
+
+void DesktopScreenshot(const std::string& bmpPath) {
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  Screenshot(RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                  y + GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+             bmpPath);
+}
+
+std::vector<COLORREF> Screenshot(const RECT& area, const std::string& bmpPath) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -276,7 +378,7 @@ std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPa
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
   GdiFlush();
   std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   const auto* source = static_cast<const DWORD*>(bits);

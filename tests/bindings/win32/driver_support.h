@@ -120,6 +120,27 @@ std::map<std::string, Value> ReadValues(const char* subKey);
 // The text of one value; empty when it is missing.
 std::string ReadText(const char* subKey, const char* name);
 
+// ---- Monitors ----
+
+struct Monitor {
+  RECT Area;  // the whole monitor, in the desktop's coordinates
+  RECT Work;  // its work area
+  bool Primary;
+};
+
+// Every monitor the system reports (EnumDisplayMonitors, GetMonitorInfoA), in its order.
+std::vector<Monitor> Monitors();
+// The monitors that wine_run.sh --monitors made (HALVICK_MONITORS, "WxH+X+Y,..." on the X
+// screen, the first the primary) in the desktop's coordinates, where the primary's top-left
+// corner is 0, 0; empty when the run has none.
+std::vector<RECT> RunMonitors();
+// Checks that the system reports exactly the run's monitors: as many by SM_CMONITORS and by
+// enumeration, each at its place, the first as the primary; so that a case for several
+// monitors cannot pass on one. True when it does.
+bool CheckRunMonitors();
+// The visible top-level windows of the process.
+std::vector<HWND> WindowsOf(const Process& process);
+
 // ---- Files and the screen ----
 
 // A 24-bit bitmap file of one colour in the temporary folder; its full path.
@@ -127,5 +148,9 @@ std::string WritePicture(const char* name, int width, int height, COLORREF colou
 // The screen's top-left width × height pixels, row by row; also written to bmpPath as a
 // bitmap file unless it is empty.
 std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPath);
+// The pixels of a rectangle of the desktop (any monitor), row by row, likewise.
+std::vector<COLORREF> Screenshot(const RECT& area, const std::string& bmpPath);
+// The whole desktop, every monitor (SM_XVIRTUALSCREEN ...), written to bmpPath.
+void DesktopScreenshot(const std::string& bmpPath);
 
 }  // namespace halvick::wine

@@ -21,6 +21,9 @@ enum class Run {
   kWin98NoProvider,  // in the Windows 98 prefix, no provider beside the .scr
   kDpi,              // at 144 and at 192 dpi (win32.NAME-144dpi, win32.NAME-192dpi), with a
                      // path for its screenshot
+  kMonitors,         // on each desktop of two monitors (win32.NAME-LAYOUT: equal and unequal
+                     // sizes, the primary on the left or the right), with a path for its
+                     // screenshot of the whole desktop
   kLinuxSnapshot,    // by same_pixels.sh, beside the Linux program's snapshot of the same seed
   kByHand,           // not a test: a script runs it (scripts/bench_win32.sh)
 };
@@ -49,6 +52,7 @@ constexpr Case kCases[] = {
     {"no-provider", NoProviderCase, Run::kWin98NoProvider},
     {"hidpi-saver", SaverDpiCase, Run::kDpi},
     {"hidpi-dialog", DialogDpiCase, Run::kDpi},
+    {"monitors-saver", SaverMonitorsCase, Run::kMonitors},
     {"same-pixels", SamePixelsCase, Run::kLinuxSnapshot},
     {"run-saver", RunSaverFor, Run::kByHand},
 };

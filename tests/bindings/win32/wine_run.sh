@@ -3,14 +3,22 @@
 # display, checked before Wine is trusted), in a private Wine prefix in the build tree that is
 # made on first use. Arguments of the form @/unix/path are passed as Windows paths.
 #
-# Usage: wine_run.sh PREFIX [--win98 | --dpi N] PROGRAM [ARGUMENTS...]
-#        wine_run.sh PREFIX [--dpi N] --script SCRIPT [ARGUMENTS...]
+# Usage: wine_run.sh PREFIX [OPTIONS] PROGRAM [ARGUMENTS...]
+#        wine_run.sh PREFIX [OPTIONS] --script SCRIPT [ARGUMENTS...]
 #   --win98   runs in a copy of the prefix whose Windows version is set to Windows 98.
 #   --dpi N   runs in a copy of the prefix set to N dots per inch (LogPixels), on a screen of
 #             1024 x 768 logical pixels (N / 96 device pixels each). From 192 dpi on the copy
 #             has no bitmap faces of MS Sans Serif, so that the dialog font is a scalable face
 #             that grows with the resolution, wider than the bitmap one, as on systems whose
 #             MS Sans Serif is scalable; at lower settings the bitmap faces stay.
+#   --screen WxH
+#             a screen of W x H pixels instead of 1024 x 768.
+#   --monitors WxH+X+Y,WxH+X+Y...
+#             monitors of those sizes at those places on the X screen, which spans them all;
+#             the first is the primary one, and Windows puts its top-left corner at 0, 0 (a
+#             monitor left of it or above it has negative coordinates). Runs in a copy of the
+#             prefix whose X11 driver reads the monitors through Xinerama (UseXRandR=N): Wine
+#             reports several monitors only so. The list is passed on as HALVICK_MONITORS.
 #   --script  runs a bash script on the display, with WINEPREFIX set, instead of a program;
 #             it starts Wine itself (for cases that send real X input).
 set -euo pipefail
@@ -20,21 +28,43 @@ shift
 win98=0
 dpi=
 script=
-if [ "${1:-}" = --win98 ]; then
-  win98=1
-  shift
-elif [ "${1:-}" = --dpi ]; then
-  dpi=$2
-  shift 2
-fi
+screen=1024x768
+monitors=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --win98) win98=1; shift ;;
+    --dpi) dpi=$2; shift 2 ;;
+    --screen) screen=$2; shift 2 ;;
+    --monitors) monitors=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [ "${1:-}" = --script ]; then
   script=$2
   shift 2
 fi
-screen=1024x768x24
 if [ -n "$dpi" ]; then
-  screen="$((1024 * dpi / 96))x$((768 * dpi / 96))x24"
+  screen="$((1024 * dpi / 96))x$((768 * dpi / 96))"
 fi
+if [ -n "$monitors" ]; then
+  # The screen spans every monitor.
+  width=0
+  height=0
+  IFS=, read -ra list <<<"$monitors"
+  for monitor in "${list[@]}"; do
+    if ! [[ $monitor =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+      echo "not a monitor WxH+X+Y: $monitor" >&2
+      exit 2
+    fi
+    right=$((BASH_REMATCH[1] + BASH_REMATCH[3]))
+    bottom=$((BASH_REMATCH[2] + BASH_REMATCH[4]))
+    [ "$right" -gt "$width" ] && width=$right
+    [ "$bottom" -gt "$height" ] && height=$bottom
+  done
+  screen=${width}x$height
+  export HALVICK_MONITORS=$monitors
+fi
+screen=${screen}x24
 
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d)
@@ -59,6 +89,26 @@ export DISPLAY=":$(head -n1 "$work/display")"
 if ! xdpyinfo >/dev/null 2>&1; then
   echo "Xvfb is not answering on $DISPLAY" >&2
   exit 2
+fi
+if [ -n "$monitors" ]; then
+  # RandR monitors: the first bound to the screen's one output (else that output's monitor
+  # of the whole screen would stay beside them), the others to none. Wine takes the first
+  # as the primary.
+  output=$(xrandr --query | awk '/ connected/ {print $1; exit}')
+  n=0
+  for monitor in "${list[@]}"; do
+    [[ $monitor =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
+    # Sizes in millimetres as at 96 dots per inch.
+    geometry="${BASH_REMATCH[1]}/$((BASH_REMATCH[1] * 254 / 960))x${BASH_REMATCH[2]}/$((BASH_REMATCH[2] * 254 / 960))+${BASH_REMATCH[3]}+${BASH_REMATCH[4]}"
+    if [ "$n" = 0 ]; then bound=$output; else bound=none; fi
+    xrandr --setmonitor "halvick-$n" "$geometry" "$bound" >/dev/null
+    n=$((n + 1))
+  done
+  if [ "$(xrandr --listmonitors | head -n1)" != "Monitors: $n" ]; then
+    xrandr --listmonitors >&2
+    echo "Xvfb does not report the $n monitors" >&2
+    exit 2
+  fi
 fi
 
 # The prefixes, made once for the build tree.
@@ -85,6 +135,15 @@ mkdir -p "$(dirname "$prefix")"
     WINEPREFIX=$prefix-win98 wineserver -w
     touch "$prefix-win98/.halvick-ready"
   fi
+  if [ -n "$monitors" ] && [ ! -e "$prefix-monitors/.halvick-ready" ]; then
+    rm -rf "$prefix-monitors"
+    cp -a "$prefix" "$prefix-monitors"
+    rm -f "$prefix-monitors/.halvick-ready"
+    WINEPREFIX=$prefix-monitors wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR \
+      /d N /f >/dev/null 2>&1
+    WINEPREFIX=$prefix-monitors wineserver -w
+    touch "$prefix-monitors/.halvick-ready"
+  fi
   if [ -n "$dpi" ] && [ ! -e "$prefix-${dpi}dpi/.halvick-ready" ]; then
     copy=$prefix-${dpi}dpi
     rm -rf "$copy"
@@ -102,6 +161,8 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 if [ "$win98" = 1 ]; then
   export WINEPREFIX=$prefix-win98
+elif [ -n "$monitors" ]; then
+  export WINEPREFIX=$prefix-monitors
 elif [ -n "$dpi" ]; then
   export WINEPREFIX=$prefix-${dpi}dpi
 else
