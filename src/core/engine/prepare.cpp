@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "base/rounding.h"
+#include "display/visible_colors.h"
 #include "engine/maze.h"
 
 namespace halvick {
@@ -45,6 +46,14 @@ void Maze::PrepareGrid(Surface& window) {
       const std::int32_t green = RandomBelow(255);
       const std::int32_t blue = RandomBelow(255);
       *color = RgbColor(red, green, blue);
+    }
+    // After the draws, so that a seed gives the same maze either way.
+    if (settings_.KeepColorsVisible) {
+      const MazeColors visible = KeepVisible({settings_.WallColor, settings_.BackgroundColor,
+                                              settings_.AheadColor, settings_.BacktrackColor});
+      settings_.WallColor = visible.Wall;
+      settings_.AheadColor = visible.Ahead;
+      settings_.BacktrackColor = visible.Backtrack;
     }
   }
   window.SetBackColor(settings_.BackgroundColor);

@@ -49,11 +49,12 @@ std::vector<COLORREF> ReadBitmap(const std::string& path, int& width, int& heigh
 
 }  // namespace
 
-// "/S --seed 7" with static colours, hall width 9, no pause before a solver try and one
-// picture: once the solver has reached the exit, the screen holds exactly the snapshot's
-// pixels (walls, the trail markers and the picture) for the rest pause. The artefact is the
-// folder with the snapshot (linux.bmp) and the picture (picture.bmp); the last screenshot is
-// left there as wine.bmp.
+// "/S --seed 7" with random colours kept visible (the default), hall width 9, no pause before
+// a solver try and one picture: once the solver has reached the exit, the screen holds
+// exactly the snapshot's pixels (walls, the trail markers and the picture, in the colours
+// the core drew and adjusted) for the rest pause. The artefact is the folder with the
+// snapshot (linux.bmp) and the picture (picture.bmp); the last screenshot is left there as
+// wine.bmp.
 void SamePixelsCase(const CaseArguments& run) {
   const std::string folder = run.Artefact + "\\";
   int width = 0, height = 0;
@@ -65,7 +66,7 @@ void SamePixelsCase(const CaseArguments& run) {
   if (width != GetSystemMetrics(SM_CXSCREEN) || height != GetSystemMetrics(SM_CYSCREEN)) return;
 
   DeleteKey(kSettingsKey);
-  const std::pair<const char*, const char*> values[] = {{"RandomColors", "False"},
+  const std::pair<const char*, const char*> values[] = {{"RandomColors", "True"},
                                                         {"MinHallWidth", "9"},
                                                         {"MaxHallWidth", "9"},
                                                         {"SolutionDelay", "0"}};

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "display/visible_colors.h"
 #include "engine_fixture.h"
+#include "maze/uniform_random.h"
 #include "test_values.h"
 
 namespace halvick::test {
@@ -98,6 +102,7 @@ struct PrepareFixture : EngineFixture {
 TEST(PrepareGridTest, RandomColoursTakeTwelveDrawsBeforeTheEntrance) {
   PrepareFixture f;
   f.settings.RandomColors = true;
+  f.settings.KeepColorsVisible = false;                            // the draws as they come
   for (int k = 1; k <= 12; ++k) f.random.Push(Pick(k * 20, 255));  // red, green, blue each
   f.random.Push(Pick(1, 4));                                       // entrance on the east side
   f.random.Push(Pick(5, 47));                                      // entrance row
@@ -122,6 +127,7 @@ TEST(PrepareGridTest, RandomColoursTakeTwelveDrawsBeforeTheEntrance) {
 TEST(PrepareGridTest, ComponentsStayBelow255) {
   PrepareFixture f;
   f.settings.RandomColors = true;
+  f.settings.KeepColorsVisible = false;
   for (int k = 0; k < 12; ++k) f.random.Push(kAlmostOne);
   f.maze.PrepareGrid(f.window);
   EXPECT_EQ(f.settings.WallColor, 254 + 256 * 254 + 65536 * 254);
@@ -140,6 +146,71 @@ TEST(PrepareGridTest, FixedColoursDrawNothingAndReachTheWindow) {
   ASSERT_GE(f.window.Calls.size(), 2u);
   EXPECT_EQ(f.window.Calls[0], (SurfaceCall{Kind::SetBackColor, {0x400000}, {}}));
   EXPECT_EQ(f.window.Calls[1], (SurfaceCall{Kind::SetForeColor, {0x606060}, {}}));
+}
+
+MazeColors ColorsOf(const Settings& s) {
+  return {s.WallColor, s.BackgroundColor, s.AheadColor, s.BacktrackColor};
+}
+
+// One maze of the program's own generator with a seed, carved, as a snapshot makes it.
+struct SeededMaze {
+  SeededMaze(std::uint64_t seed, bool keepVisible) : random(seed) {
+    settings.KeepColorsVisible = keepVisible;
+    random.Randomize();
+    maze.SetScreenPixels(640, 400);
+    maze.LayoutMaze(window);
+    maze.AllocateGrids();
+    maze.PrepareGrid(window);
+    maze.CarveMaze();
+  }
+  std::vector<std::int32_t> Cells() const {
+    const MazeGrid& grid = maze.Grid();
+    return {grid.CellData(), grid.CellData() + grid.Words()};
+  }
+
+  Settings settings;
+  UniformRandom random;
+  CountingYielder yielder;
+  NullSurface window;
+  Maze maze{settings, random, yielder};
+};
+
+// Kept visible, the random colours are the draws moved by KeepVisible, after all twelve of
+// them and without one more: the seed gives the same maze, cell for cell, either way.
+TEST(PrepareGridTest, VisibleRandomColoursKeepTheDrawsAndTheMaze) {
+  for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SeededMaze raw(seed, false), kept(seed, true);
+    EXPECT_EQ(kept.Cells(), raw.Cells());
+    EXPECT_EQ(kept.maze.Layout().HallWidth, raw.maze.Layout().HallWidth);
+    EXPECT_EQ(kept.maze.RandomBelow(1 << 30), raw.maze.RandomBelow(1 << 30));
+
+    const MazeColors colors = ColorsOf(kept.settings);
+    EXPECT_EQ(colors, KeepVisible(ColorsOf(raw.settings)));
+    EXPECT_GE(ContrastRatio(colors.Wall, colors.Background), kWallContrast.Ratio());
+    EXPECT_GE(ContrastRatio(colors.Ahead, colors.Background), kMarkerContrast.Ratio());
+    EXPECT_GE(ContrastRatio(colors.Backtrack, colors.Background), kMarkerContrast.Ratio());
+    EXPECT_GE(ContrastRatio(colors.Ahead, colors.Backtrack), kMarkersApart.Ratio());
+    if (seed == 11) {
+      // The draws that gave walls 1.29:1 against the background.
+      EXPECT_EQ(ColorsOf(raw.settings),
+                (MazeColors{RgbColor(247, 153, 30), RgbColor(185, 146, 112), RgbColor(23, 202, 188),
+                            RgbColor(107, 194, 150)}));
+    }
+  }
+}
+
+TEST(PrepareGridTest, StaticColoursAreNeverMoved) {
+  PrepareFixture f;
+  f.settings.RandomColors = false;
+  f.settings.KeepColorsVisible = true;
+  for (Color* color : {&f.settings.WallColor, &f.settings.BackgroundColor, &f.settings.AheadColor,
+                       &f.settings.BacktrackColor}) {
+    *color = RgbColor(90, 90, 90);
+  }
+  f.maze.PrepareGrid(f.window);
+  EXPECT_EQ(ColorsOf(f.settings), (MazeColors{RgbColor(90, 90, 90), RgbColor(90, 90, 90),
+                                              RgbColor(90, 90, 90), RgbColor(90, 90, 90)}));
 }
 
 TEST(PrepareGridTest, OpensTheEntranceAndTheExitOnOppositeBorders) {
