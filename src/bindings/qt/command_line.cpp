@@ -63,6 +63,7 @@ void ApplyOverrides(const SettingOverrides& overrides, Settings& settings) {
   if (overrides.MaxHallWidth) settings.MaxHallWidth = *overrides.MaxHallWidth;
   if (overrides.SolutionDelay) settings.SolutionDelay = *overrides.SolutionDelay;
   if (overrides.RandomColors) settings.RandomColors = *overrides.RandomColors;
+  if (overrides.KeepColorsVisible) settings.KeepColorsVisible = *overrides.KeepColorsVisible;
   if (!overrides.Images.empty()) {
     settings.ImageCount = 0;
     for (const std::string& image : overrides.Images) {
@@ -147,6 +148,10 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Overrides.RandomColors = true;
     } else if (name == "static-colors") {
       options.Overrides.RandomColors = false;
+    } else if (name == "visible-colors") {
+      options.Overrides.KeepColorsVisible = true;
+    } else if (name == "any-colors") {
+      options.Overrides.KeepColorsVisible = false;
     } else if (name == "image") {
       if (!value(text)) return fail("option " + arg + " needs a file name");
       // An empty field of the settings pane passes no picture.
@@ -221,6 +226,9 @@ std::string UsageText(const std::string& program) {
          "  --min-hall-width N   --max-hall-width N   (1 to 32767)\n"
          "  --solution-delay N   (0 to 32767)\n"
          "  --random-colors | --static-colors\n"
+         "  --visible-colors | --any-colors\n"
+         "                  random colours kept visible (walls at least 3:1 against the\n"
+         "                  background, the markers apart), or any colours the draws give\n"
          "  --image FILE    a picture for the mazes; repeat it for more (up to 100)\n"
          "  --seed N        the same seed shows the same mazes again\n"
          "\n"

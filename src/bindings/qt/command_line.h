@@ -20,6 +20,7 @@ struct SettingOverrides {
   std::optional<std::int16_t> MaxHallWidth;
   std::optional<float> SolutionDelay;
   std::optional<bool> RandomColors;
+  std::optional<bool> KeepColorsVisible;
   std::vector<std::string> Images;  // replaces the picture list when not empty; at most 100
 };
 

@@ -85,9 +85,11 @@ TEST(CommandLine, ErrorsNameTheOption) {
 
 TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   const LaunchOptions options =
-      ParseCommandLine({"--min-hall-width", "3", "-max-hall-width", "12.5", "--solution-delay", "0",
-                        "--static-colors", "--image", "/a.bmp", "--image", "", "--image", "/b.png",
-                        "--snapshot", "out.png", "--size", "640x480", "--seed", "77"});
+      ParseCommandLine({"--min-hall-width", "3",       "-max-hall-width", "12.5",
+                        "--solution-delay", "0",       "--static-colors", "--any-colors",
+                        "--image",          "/a.bmp",  "--image",         "",
+                        "--image",          "/b.png",  "--snapshot",      "out.png",
+                        "--size",           "640x480", "--seed",          "77"});
   ASSERT_EQ(options.Mode, LaunchMode::kSnapshot) << options.Error;
   EXPECT_EQ(options.SnapshotFile, "out.png");
   EXPECT_EQ(options.SnapshotWidth, 640);
@@ -105,6 +107,7 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_EQ(settings.MaxHallWidth, 12);  // halves go to the even neighbour
   EXPECT_EQ(settings.SolutionDelay, 0);
   EXPECT_FALSE(settings.RandomColors);
+  EXPECT_FALSE(settings.KeepColorsVisible);
   ASSERT_EQ(settings.ImageCount, 2);
   EXPECT_EQ(settings.ImageFiles[0], "/a.bmp");
   EXPECT_EQ(settings.ImageFiles[1], "/b.png");
@@ -114,6 +117,12 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_TRUE(untouched.RandomColors);
   EXPECT_EQ(untouched.SolutionDelay, storedDelay);
   EXPECT_EQ(untouched.ImageCount, 0);
+  Settings anyColors;
+  anyColors.KeepColorsVisible = false;
+  ApplyOverrides(ParseCommandLine({"--random-colors"}).Overrides, anyColors);
+  EXPECT_FALSE(anyColors.KeepColorsVisible);
+  ApplyOverrides(ParseCommandLine({"--visible-colors"}).Overrides, anyColors);
+  EXPECT_TRUE(anyColors.KeepColorsVisible);
 }
 
 // The settings of a module run for the arguments XScreenSaver's pane passes, over the defaults.
@@ -134,8 +143,12 @@ void ExpectSameSettings(const Settings& got, const Settings& expected) {
   EXPECT_EQ(got.MaxHallWidth, expected.MaxHallWidth);
   EXPECT_EQ(got.SolutionDelay, expected.SolutionDelay);
   EXPECT_EQ(got.RandomColors, expected.RandomColors);
+  EXPECT_EQ(got.KeepColorsVisible, expected.KeepColorsVisible);
   EXPECT_EQ(got.ImageCount, expected.ImageCount);
 }
+
+// The settings that a checkbox of the pane can turn.
+constexpr bool Settings::*kSwitches[] = {&Settings::RandomColors, &Settings::KeepColorsVisible};
 
 // XScreenSaver's pane passes nothing for a control left at its default, so each default of
 // the module's description must be the program's own; every value a control can take must
@@ -168,8 +181,14 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
       const bool tickedByDefault = attributes.hasAttribute("arg-unset");
       const QString other = attributes.value(tickedByDefault ? "arg-unset" : "arg-set").toString();
       const Settings changed = ModuleSettings(other.toStdString());
-      EXPECT_NE(changed.RandomColors, Settings{}.RandomColors) << other.toStdString();
-      EXPECT_EQ(Settings{}.RandomColors, tickedByDefault);
+      // The option turns one setting away from its default, which is the box's own.
+      int turned = 0;
+      for (const auto setting : kSwitches) {
+        if (changed.*setting == Settings{}.*setting) continue;
+        ++turned;
+        EXPECT_EQ(Settings{}.*setting, tickedByDefault);
+      }
+      EXPECT_EQ(turned, 1) << other.toStdString();
     } else if (xml.name() == u"file") {
       ++controls;
       QString arg = attributes.value("arg").toString();
@@ -178,7 +197,7 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
     }
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  EXPECT_EQ(controls, 5);
+  EXPECT_EQ(controls, 6);
 }
 
 TEST(CommandLine, NumbersOutOfRangeSayTheRange) {
