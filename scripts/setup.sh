@@ -16,6 +16,11 @@ packages=(
   x11-xserver-utils
   # Qt's Wayland platform, and its tests under a headless compositor: screenshots, keys.
   qt6-wayland sway grim wtype
+  # The idle watcher: the Wayland protocols' files and wayland-scanner, X11's screen-saver
+  # extension; for its tests a private session bus with a caller (gdbus) and GNOME's
+  # compositor, headless.
+  libwayland-dev wayland-protocols plasma-wayland-protocols libxss-dev
+  dbus-daemon libglib2.0-bin mutter
   # The Win32 binding's tests: 32-bit Wine, with the 32-bit RandR and Xinerama libraries
   # through which it reports several monitors.
   wine wine32:i386 fonts-wine python3 libxrandr2:i386 libxinerama1:i386

@@ -25,6 +25,7 @@ expected=(
   "-rw-r--r-- ./usr/share/metainfo/example.halvick.mazescreensaver.metainfo.xml"
   "-rw-r--r-- ./usr/share/doc/halvick-maze/copyright"
   "-rw-r--r-- ./usr/share/doc/halvick-maze/changelog.gz"
+  "-rw-r--r-- ./usr/lib/systemd/user/halvick-maze-watch.service"
 )
 for size in 16 32 48 64 128 256; do
   expected+=("-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/halvick-maze.png")
@@ -52,6 +53,8 @@ if readelf -S "$program" | grep -Eq '\.symtab|\.debug_'; then
   fail=1
 fi
 grep -q 'Expat' "$work/root/usr/share/doc/halvick-maze/copyright" || { echo "no licence"; fail=1; }
+grep -qx 'ExecStart=/usr/bin/halvick-maze --watch' \
+  "$work/root/usr/lib/systemd/user/halvick-maze-watch.service" || { echo "the unit runs another program"; fail=1; }
 
 # The maintainer's address lies in the reserved .example domain, as the AppStream ID above
 # does, so that neither can name a real party.
@@ -63,7 +66,8 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libx11-6 libstdc++6; do
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libx11-6 libxss1 \
+  libwayland-client0 libstdc++6; do
   if ! grep -qxF "$library" <<<"$names"; then
     echo "Depends lacks $library: $depends"
     fail=1

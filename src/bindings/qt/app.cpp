@@ -34,6 +34,7 @@
 #include "bindings/qt/paced_yielder.h"
 #include "bindings/qt/picture_file.h"
 #include "bindings/qt/saver_widgets.h"
+#include "bindings/qt/watcher.h"
 #include "bindings/qt/x11.h"
 #include "services/regfile/registry_file.h"
 
@@ -460,6 +461,8 @@ int RunProgram(int argc, char** argv) {
       return 1;
     case LaunchMode::kSnapshot:
       return Snapshot(argc, argv, options);
+    case LaunchMode::kWatch:
+      return RunWatcher(argc, argv, options);
     case LaunchMode::kRoot:
     case LaunchMode::kWindowId:
       return InForeignWindow(argc, argv, options);

@@ -1,9 +1,11 @@
 #include "bindings/qt/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 #include "settings/persistence.h"
+#include "watch/idle_time.h"
 
 namespace halvick::qt {
 
@@ -85,7 +87,8 @@ std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
 
 LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
   LaunchOptions options;
-  bool root = false, window = false, windowId = false, snapshot = false;
+  bool root = false, window = false, windowId = false, snapshot = false, watch = false;
+  std::string placed;  // the first option that picks where the saver draws: none goes with --watch
   std::size_t images = 0;  // non-empty --image options
   auto fail = [&options](std::string message) {
     options.Mode = LaunchMode::kError;
@@ -101,7 +104,14 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.SwitchText += arg;
       continue;
     }
-    const std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+    const std::size_t start = i;
+    std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+    std::optional<std::string> attached;  // the value in "--watch=TIME"
+    if (const auto equals = name.find('=');
+        equals != std::string::npos && name.rfind("watch=", 0) == 0) {
+      attached = name.substr(equals + 1);
+      name.erase(equals);
+    }
     // The value of an option that takes one.
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) return false;
@@ -126,6 +136,22 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "help" || name == "h") {
       options.Mode = LaunchMode::kHelp;
       return options;
+    } else if (name == "watch") {
+      watch = true;
+      // The next argument is the idle time unless it is an option or a switch.
+      if (!attached && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
+          args[i + 1][0] != '/') {
+        attached = args[++i];
+      }
+      if (attached) {
+        std::string error;
+        options.WatchSeconds = ParseIdleTime(*attached, error);
+        if (!options.WatchSeconds) return fail("option --watch: " + error);
+      }
+      continue;
+    } else if (name == "verbose") {
+      options.Verbose = true;
+      continue;
     } else if (name == "root") {
       root = true;
     } else if (name == "window") {
@@ -181,6 +207,21 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       return fail("unknown option: " + arg);
     }
+    static constexpr std::string_view kSaverOptions[] = {"min-hall-width",
+                                                         "max-hall-width",
+                                                         "solution-delay",
+                                                         "random-colors",
+                                                         "static-colors",
+                                                         "image",
+                                                         "seed"};
+    if (std::find(std::begin(kSaverOptions), std::end(kSaverOptions), name) !=
+        std::end(kSaverOptions)) {
+      options.SaverArgs.insert(options.SaverArgs.end(),
+                               args.begin() + static_cast<std::ptrdiff_t>(start),
+                               args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else if (placed.empty()) {
+      placed = arg;
+    }
   }
 
   if (images > options.Overrides.Images.size()) {
@@ -192,7 +233,14 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
                    options.SnapshotHeight * options.SnapshotScale > 32767.0)) {
     return fail("--size times --scale must stay within 32767 pixels a side");
   }
-  if (snapshot) {
+  if (watch) {
+    // The watcher starts "/S" with the saver's options; where else to draw is not its affair.
+    if (!placed.empty()) return fail("option --watch does not go with " + placed);
+    if (!options.SwitchText.empty()) {
+      return fail("option --watch does not go with the switch " + options.SwitchText);
+    }
+    options.Mode = LaunchMode::kWatch;
+  } else if (snapshot) {
     options.Mode = LaunchMode::kSnapshot;
   } else if (windowId) {
     options.Mode = LaunchMode::kWindowId;
@@ -231,6 +279,13 @@ std::string UsageText(const std::string& program) {
          "                  background, the markers apart), or any colours the draws give\n"
          "  --image FILE    a picture for the mazes; repeat it for more (up to 100)\n"
          "  --seed N        the same seed shows the same mazes again\n"
+         "\n"
+         "The idle watcher:\n"
+         "  --watch [TIME]  start the saver (\"/S\") each time the session has been idle for\n"
+         "                  TIME: 90s, 10m, 2h or a number of minutes (1 second to 9 hours;\n"
+         "                  default: the stored setting, 10 minutes); the settings above go\n"
+         "                  to each saver it starts\n"
+         "  --verbose       with --watch, report every event on standard error\n"
          "\n"
          "Options also take one dash (-root). --help prints this text.\n";
 }

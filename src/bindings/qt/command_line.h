@@ -2,7 +2,8 @@
 
 // The Linux command line: the Windows switches ("/S", "/C" ...) and the conventions of an
 // XScreenSaver module (--root, --window-id, --window and the settings pane's options), plus
-// the still picture (--snapshot, --size, --scale). Plain C++: no Qt and no X11 here.
+// the still picture (--snapshot, --size, --scale) and the idle watcher (--watch). Plain C++:
+// no Qt and no X11 here.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,7 @@ enum class LaunchMode {
   kWindowId,  // the X window given by --window-id
   kWindow,    // a normal resizable window of its own
   kSnapshot,  // one finished maze written to a PNG file, no display needed
+  kWatch,     // the idle watcher: "/S" each time the session has been idle long enough
   kHelp,      // print the usage and exit 0
   kError,     // print Error and exit 1
 };
@@ -50,13 +52,20 @@ struct LaunchOptions {
   // drawn at that size times the scale, as on a screen of that device pixel ratio.
   double SnapshotScale = 1.0;
   SettingOverrides Overrides;
+  // --watch: the idle time given with it, in seconds (else the stored setting's), whether
+  // every event is reported, and the saver's options as given, for each "/S" it starts.
+  std::optional<std::int32_t> WatchSeconds;
+  bool Verbose = false;
+  std::vector<std::string> SaverArgs;
   std::string Error;
   std::vector<std::string> Warnings;  // to print before the program goes on
 };
 
 // Reads the arguments after the program's name. Options take one or two leading dashes;
 // "--window-id" wins over "--root", which wins over "--window"; "--snapshot" wins over all of
-// them. The arguments that are not options, joined by blanks, are the switch text.
+// them. The arguments that are not options, joined by blanks, are the switch text. "--watch"
+// takes an idle time when the next argument is neither an option nor a switch, or as
+// "--watch=TIME", and goes with the saver's own options only.
 LaunchOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // A window id: "0x" or "0X" and hexadecimal digits, or decimal digits. Nothing when the text

@@ -42,15 +42,23 @@ void WatchCycle::SessionIdle() {
   }
   host_.Report("idle: starting the saver", false);
   startedAt_ = host_.Now();
-  stopAsked_ = false;
+  stopAsked_ = inputSeen_ = false;
   Enter(State::kRunning);
   host_.StartSaver();
 }
 
 void WatchCycle::SessionActive() {
-  if (state_ == State::kHeldOff) {
+  if (state_ == State::kRunning) {
+    inputSeen_ = true;
+  } else if (state_ == State::kHeldOff) {
     host_.Report("active again", false);
     Enter(State::kWatching);
+  } else if (state_ == State::kPausing && endUnclear_) {
+    // The user's input ended the saver; its news came after the saver's end.
+    endUnclear_ = false;
+    faults_ = 0;
+    host_.Report("the saver has ended; watching again", false);
+    WatchAfresh();
   }
 }
 
@@ -63,26 +71,33 @@ void WatchCycle::SaverEnded(const SaverEnd& end) {
   if (state_ != State::kRunning) return;
   const bool atOnce = host_.Now() - startedAt_ < kAtOnce;
   const bool clean = end.Started && !end.Signalled && end.Code == 0;
-  if (stopAsked_ || (clean && !atOnce)) {
+  if (stopAsked_ || (clean && (inputSeen_ || !atOnce))) {
     faults_ = 0;
     host_.Report("the saver has ended; watching again", false);
     WatchAfresh();
     return;
   }
-  // A crash, a kill, a failure or an end at once: not the user coming back.
-  const auto pause =
+  // A crash, a kill, a failure, or a clean end at once that input may yet explain.
+  const milliseconds pause =
       std::min<milliseconds>(kFirstPause * (1 << std::min(faults_, 10)), kLongestPause);
   ++faults_;
-  host_.Report("the saver " + EndText(end) + (clean ? " at once" : "") + "; watching again in " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(pause).count()) +
-                   " s",
-               true);
+  endUnclear_ = clean;
+  if (!clean) {
+    host_.Report(
+        "the saver " + EndText(end) + "; watching again in " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(pause).count()) + " s",
+        true);
+  }
   Enter(State::kPausing);
   host_.StartTimer(pause);
 }
 
 void WatchCycle::TimerFired() {
   if (state_ == State::kPausing) {
+    if (endUnclear_) {
+      endUnclear_ = false;
+      host_.Report("the saver exited at once with no input; watching again", true);
+    }
     WatchAfresh();
   } else if (state_ == State::kStopping) {
     host_.Report("the saver did not end on SIGTERM; killing it", true);

@@ -49,7 +49,7 @@ class WatchHost {
 
 class WatchCycle {
  public:
-  // A saver that ends within this time of its start has ended at once.
+  // A saver that ends within this time of its start, with no input seen, has ended at once.
   static constexpr std::chrono::seconds kAtOnce{3};
   // The pause after the first faulty end, doubled after each one that follows, up to the most.
   static constexpr std::chrono::seconds kFirstPause{1};
@@ -99,6 +99,10 @@ class WatchCycle {
   WatchHost::Clock::time_point startedAt_{};
   int faults_ = 0;          // faulty ends in a row
   bool stopAsked_ = false;  // the running saver was asked to end, so its end is no fault
+  bool inputSeen_ = false;  // the session had input while the saver ran
+  // A clean end at once with no input seen yet: input during the pause that follows shows
+  // that the user ended it (the two news can come in either order), else it was a fault.
+  bool endUnclear_ = false;
 };
 
 }  // namespace halvick

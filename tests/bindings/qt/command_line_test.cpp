@@ -32,6 +32,8 @@ TEST(CommandLine, ModesAndSwitchText) {
       {{"-window-id", "42", "-root", "-window"}, LaunchMode::kWindowId, ""},
       {{"--root", "--window"}, LaunchMode::kRoot, ""},
       {{"--window", "--snapshot", "a.png"}, LaunchMode::kSnapshot, ""},
+      {{"--watch"}, LaunchMode::kWatch, ""},
+      {{"--seed", "4", "--watch", "90s", "--verbose"}, LaunchMode::kWatch, ""},
       {{"--help"}, LaunchMode::kHelp, ""},
       {{"-h", "--bogus"}, LaunchMode::kHelp, ""},
   };
@@ -74,6 +76,14 @@ TEST(CommandLine, ErrorsNameTheOption) {
       {{"--scale", "2x"}, "--scale"},
       {{"--snapshot", "a.png", "--size", "20000x10", "--scale", "2"}, "--scale"},
       {{"--image"}, "--image"},
+      {{"--watch", "0"}, "1 second to 9 hours"},
+      {{"--watch", "soon"}, "not an idle time: \"soon\""},
+      {{"--watch=10x"}, "--watch: not an idle time"},
+      {{"--watch", "--window"}, "--watch does not go with --window"},
+      {{"--root", "--watch"}, "--watch does not go with --root"},
+      {{"--watch", "--snapshot", "a.png"}, "--watch does not go with --snapshot"},
+      {{"--watch", "--scale", "2"}, "--watch does not go with --scale"},
+      {{"--watch", "/S"}, "--watch does not go with the switch /S"},
   };
   for (const auto& [args, named] : cases) {
     SCOPED_TRACE(args.front());
@@ -81,6 +91,25 @@ TEST(CommandLine, ErrorsNameTheOption) {
     EXPECT_EQ(options.Mode, LaunchMode::kError);
     EXPECT_NE(options.Error.find(named), std::string::npos) << options.Error;
   }
+}
+
+TEST(CommandLine, TheWatcherTakesItsIdleTimeAndPassesTheSaversOptionsOnAsGiven) {
+  const std::pair<std::vector<std::string>, std::optional<std::int32_t>> times[] = {
+      {{"--watch"}, std::nullopt},          {{"--watch", "90s"}, 90},
+      {{"-watch", "10"}, 600},              {{"--watch=2h"}, 7200},
+      {{"--watch", "--seed", "1"}, std::nullopt}};
+  for (const auto& [args, seconds] : times) {
+    SCOPED_TRACE(args[1 % args.size()]);
+    EXPECT_EQ(ParseCommandLine(args).WatchSeconds, seconds);
+  }
+  const LaunchOptions options =
+      ParseCommandLine({"--static-colors", "--watch", "5m", "-seed", "7", "--verbose",
+                        "--min-hall-width", "4", "--image", "/a b.png", "--solution-delay", "0"});
+  EXPECT_EQ(options.Mode, LaunchMode::kWatch);
+  EXPECT_TRUE(options.Verbose);
+  EXPECT_EQ(options.SaverArgs,
+            (std::vector<std::string>{"--static-colors", "-seed", "7", "--min-hall-width", "4",
+                                      "--image", "/a b.png", "--solution-delay", "0"}));
 }
 
 TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {

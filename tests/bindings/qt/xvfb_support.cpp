@@ -70,6 +70,31 @@ double Process::CpuSeconds() const {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+SessionBus::SessionBus(const std::vector<std::string>& prefix) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  std::vector<std::string> args = prefix;
+  for (const char* arg :
+       {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}) {
+    args.emplace_back(arg);
+  }
+  daemon_ =
+      std::make_unique<Process>(args, std::vector<std::string>{"PATH=/usr/bin:/bin"}, pipeFds[1]);
+  close(pipeFds[1]);
+  std::string line;
+  char byte = 0;
+  while (line.find('\n') == std::string::npos && read(pipeFds[0], &byte, 1) == 1) line += byte;
+  close(pipeFds[0]);
+  if (!line.empty() && line.back() == '\n') address_ = line.substr(0, line.size() - 1);
+}
+
+SessionBus::~SessionBus() {
+  if (daemon_) {
+    daemon_->Signal(SIGTERM);
+    daemon_->Wait();
+  }
+}
+
 Xvfb::Xvfb(int width, int height) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return;

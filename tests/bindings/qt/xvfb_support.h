@@ -91,6 +91,22 @@ class Xvfb {
   ::_XDisplay* display_ = nullptr;
 };
 
+// A private session bus (dbus-daemon --session), up once it has said its address; run as
+// the given command prefix (empty, or setpriv ... -- to run it as another user).
+class SessionBus {
+ public:
+  explicit SessionBus(const std::vector<std::string>& prefix = {});
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  bool Up() const { return !address_.empty(); }
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::string address_;
+  std::unique_ptr<Process> daemon_;
+};
+
 // Pixels of the colour in the first picture that the second lacks (both from their top-left
 // corners), and the pixels of the colour in an area.
 int MissingPixels(const QImage& expected, const QImage& shown, QRgb color);

@@ -80,7 +80,6 @@ TEST(WatchCycle, AFaultyEndPausesBeforeWatchingAgainAndIdleMeanwhileStartsNothin
   } const cases[] = {
       {"a crash", 30s, {true, true, 11}, "the saver was ended by signal 11; watching again in 1 s"},
       {"a kill at once", 0s, {true, true, 9}, "ended by signal 9"},
-      {"a clean end at once", 1s, {true, false, 0}, "exited with status 0 at once"},
       {"a failure", 30s, {true, false, 2}, "exited with status 2;"},
       {"no start at all", 0s, {false, false, 0}, "could not be started"},
   };
@@ -102,6 +101,31 @@ TEST(WatchCycle, AFaultyEndPausesBeforeWatchingAgainAndIdleMeanwhileStartsNothin
     EXPECT_EQ(host.Take(), Calls{"restart"});
     EXPECT_EQ(cycle.Now(), State::kWatching);
   }
+}
+
+TEST_F(WatchCycleTest, ACleanEndAtOnceIsTheUsersWhenInputComesBeforeOrAfterItElseAFault) {
+  // Input, then the end: the user pressed a key as the saver came up.
+  cycle.SessionIdle();
+  cycle.SessionActive();
+  cycle.SaverEnded(kClean);
+  EXPECT_EQ(host.Take(), (Calls{"active", "start", "inactive", "restart"}));
+  // The end, then the input's news: watching again once it comes, and no fault counted.
+  cycle.SessionIdle();
+  cycle.SaverEnded(kClean);
+  EXPECT_EQ(host.Take(), (Calls{"active", "start", "inactive", "timer 1000"}));
+  cycle.SessionActive();
+  EXPECT_EQ(host.Take(), Calls{"restart"});
+  RunSaver(0s, {true, true, 11});
+  EXPECT_EQ(host.Take().back(), "timer 1000");
+  cycle.TimerFired();
+  EXPECT_EQ(host.faults.size(), 1u);
+  // No input at all: a fault, said when the pause is over, and the next pause is longer.
+  RunSaver(0s, kClean);
+  EXPECT_EQ(host.Take(), (Calls{"restart", "active", "start", "inactive", "timer 2000"}));
+  cycle.TimerFired();
+  EXPECT_EQ(host.Take(), Calls{"restart"});
+  ASSERT_EQ(host.faults.size(), 2u);
+  EXPECT_EQ(host.faults[1], "the saver exited at once with no input; watching again");
 }
 
 TEST_F(WatchCycleTest, ThePauseDoublesWithEachFaultInARowUpToAMinuteAndAGoodRunResetsIt) {
