@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "files.h"
-#include "services/regfile/registry_file.h"
 #include "registry_test_support.h"
+#include "services/regfile/registry_file.h"
 #include "settings/persistence.h"
 #include "temp_folder.h"
 #include "xvfb_support.h"
@@ -143,6 +143,12 @@ class Sway {
   std::unique_ptr<Process> Run(std::vector<std::string> args) const {
     args.insert(args.begin(), program_.string());
     return RunTool(std::move(args));
+  }
+  // The program with its standard output and error in a file of the runner's home.
+  std::unique_ptr<Process> RunLogged(std::vector<std::string> args, const fs::path& log) const {
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >" + log.string() + " 2>&1",
+                               program_.string()});
+    return RunTool(args);
   }
   std::unique_ptr<Process> RunTool(const std::vector<std::string>& args) const {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
@@ -374,6 +380,42 @@ TEST_F(WaylandTest, InAWindowOfItsOwnItShowsTheMazeAndQEndsIt) {
   const auto status = saver->Wait(10s);
   ASSERT_TRUE(status) << "q did not end the saver";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+}  // namespace halvick::qt
+
+namespace halvick::qt {
+namespace {
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The idle watcher on sway 1.7's org_kde_kwin_idle: ten cycles of idle, saver and a key.
+TEST_F(WaylandTest, TheWatcherStartsTheSaverWhenIdleAndAKeyEndsItTenTimesOver) {
+  const fs::path log = sway->Home() / "watch.log";
+  auto watcher = sway->RunLogged({"--watch", "1s", "--verbose", "--seed", "2"}, log);
+  auto said = [&](const std::string& part) { return Occurrences(test::ReadFileBytes(log), part); };
+  ASSERT_TRUE(WaitFor([&] { return said("watching org_kde_kwin_idle (Wayland)") == 1; }))
+      << test::ReadFileBytes(log);
+  for (int cycle = 1; cycle <= 10; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ASSERT_TRUE(WaitFor([&] {
+      return said("the saver runs as process") == cycle && sway->HasWindow(kTitle);
+    })) << test::ReadFileBytes(log);
+    sway->Type("a");
+    ASSERT_TRUE(WaitFor([&] { return said("the saver has ended; watching again") == cycle; }))
+        << test::ReadFileBytes(log);
+  }
+  EXPECT_EQ(said("watching again in"), 0) << test::ReadFileBytes(log);
+  watcher->Signal(SIGTERM);
+  const auto status = watcher->Wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << test::ReadFileBytes(log);
+  EXPECT_FALSE(sway->HasWindow(kTitle));
 }
 
 }  // namespace
