@@ -394,6 +394,118 @@ int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// A headless mutter, GNOME's compositor, on a session bus of its own, as the runner: it
+// offers org.gnome.Mutter.IdleMonitor on the bus and a Wayland display, and nobody owns
+// org.freedesktop.ScreenSaver there.
+class Mutter {
+ public:
+  Mutter(uid_t uid, gid_t gid) {
+    char pattern[] = "/tmp/halvick-mutter-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    program_ = root_ / "halvick-maze";
+    fs::copy_file(HALVICK_MAZE_PROGRAM, program_);
+    fs::permissions(program_,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    runtime_ = root_ / "runtime";
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+    [[maybe_unused]] const int owned = chown(runtime_.c_str(), uid, gid);
+    if (uid != geteuid()) {
+      prefix_ = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                 "--regid=" + std::to_string(gid), "--clear-groups", "--"};
+    }
+    bus_ = std::make_unique<test::SessionBus>(prefix_);
+    if (!bus_->Up()) return;
+    server_ = Run(
+        {"/usr/bin/mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "640x400"},
+        runtime_ / "mutter.log", false);
+    up_ = WaitFor([&] { return fs::exists(runtime_ / "wayland-0") || !server_->Running(); }) &&
+          server_->Running() && WaitFor([&] {
+            auto query = Run(
+                {"/usr/bin/gdbus", "call", "--session", "--dest", "org.gnome.Mutter.IdleMonitor",
+                 "--object-path", "/org/gnome/Mutter/IdleMonitor/Core", "--method",
+                 "org.gnome.Mutter.IdleMonitor.GetIdletime"},
+                runtime_ / "query.log", false);
+            const auto status = query->Wait();
+            return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+          });
+  }
+  ~Mutter() {
+    server_.reset();
+    bus_.reset();
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+  bool Up() const { return up_; }
+  const fs::path& Root() const { return root_; }
+
+  // A command as the runner in the session; the program itself unless it is a path.
+  std::unique_ptr<Process> Run(std::vector<std::string> args, const fs::path& log,
+                               bool program = true) const {
+    if (program) args.insert(args.begin(), program_.string());
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >" + log.string() + " 2>&1"});
+    args.insert(args.begin(), prefix_.begin(), prefix_.end());
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
+                                            "HOME=" + root_.string(),
+                                            "XDG_CONFIG_HOME=" + runtime_.string(),
+                                            "XDG_RUNTIME_DIR=" + runtime_.string(),
+                                            "WAYLAND_DISPLAY=wayland-0",
+                                            "DBUS_SESSION_BUS_ADDRESS=" + bus_->Address(),
+                                            "QT_QPA_PLATFORM=wayland",
+                                            "LSAN_OPTIONS=suppressions=" HALVICK_LSAN_SUPPRESSIONS};
+    return std::make_unique<Process>(args, environment);
+  }
+
+ private:
+  fs::path root_, program_, runtime_;
+  std::vector<std::string> prefix_;
+  std::unique_ptr<test::SessionBus> bus_;
+  std::unique_ptr<Process> server_;
+  bool up_ = false;
+};
+
+// The idle watcher on GNOME's idle monitor: the saver when idle; after it is killed, a pause
+// and the idle time counted afresh from the monitor's own idle time; SIGTERM ends both.
+TEST(WatcherOnMutter, TheIdleMonitorStartsTheSaverAgainAfterItIsKilled) {
+  std::string why;
+  const auto runner = Runner(why);
+  if (!runner) GTEST_SKIP() << why;
+  Mutter mutter(runner->first, runner->second);
+  ASSERT_TRUE(mutter.Up()) << "the headless mutter did not start: "
+                           << test::ReadFileBytes(mutter.Root() / "runtime" / "mutter.log");
+  const fs::path log = mutter.Root() / "runtime" / "watch.log";
+  auto watcher = mutter.Run({"--watch", "1s", "--verbose"}, log);
+  auto said = [&](const std::string& part) {
+    const std::string all = test::ReadFileBytes(log);
+    int count = 0;
+    for (auto at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++count;
+    return count;
+  };
+  ASSERT_TRUE(WaitFor([&] {
+    return said(
+               "watching GNOME's idle monitor (org.gnome.Mutter.IdleMonitor): the saver "
+               "after 1 second without input; inhibitors through org.freedesktop."
+               "ScreenSaver, owned here") == 1;
+  })) << test::ReadFileBytes(log);
+  ASSERT_TRUE(WaitFor([&] { return said("the saver runs as process") == 1; }))
+      << test::ReadFileBytes(log);
+  const std::string all = test::ReadFileBytes(log);
+  const auto at = all.find("the saver runs as process ") + 26;
+  const pid_t saver = std::stoi(all.substr(at, all.find('\n', at) - at));
+  kill(saver, SIGKILL);
+  ASSERT_TRUE(WaitFor([&] {
+    return said("the saver was ended by signal 9; watching again in 1 s") == 1;
+  })) << test::ReadFileBytes(log);
+  ASSERT_TRUE(WaitFor([&] { return said("the saver runs as process") == 2; }))
+      << test::ReadFileBytes(log);
+  watcher->Signal(SIGTERM);
+  const auto status = watcher->Wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << test::ReadFileBytes(log);
+}
+
 // The idle watcher on sway 1.7's org_kde_kwin_idle: ten cycles of idle, saver and a key.
 TEST_F(WaylandTest, TheWatcherStartsTheSaverWhenIdleAndAKeyEndsItTenTimesOver) {
   const fs::path log = sway->Home() / "watch.log";
