@@ -207,20 +207,15 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       return fail("unknown option: " + arg);
     }
-    static constexpr std::string_view kSaverOptions[] = {"min-hall-width",
-                                                         "max-hall-width",
-                                                         "solution-delay",
-                                                         "random-colors",
-                                                         "static-colors",
-                                                         "image",
-                                                         "seed"};
-    if (std::find(std::begin(kSaverOptions), std::end(kSaverOptions), name) !=
-        std::end(kSaverOptions)) {
+    // Where to draw is not the watcher's affair; every other option goes to the saver.
+    static constexpr std::string_view kPlacing[] = {"root",     "window", "window-id",
+                                                    "snapshot", "size",   "scale"};
+    if (std::find(std::begin(kPlacing), std::end(kPlacing), name) != std::end(kPlacing)) {
+      if (placed.empty()) placed = arg;
+    } else {
       options.SaverArgs.insert(options.SaverArgs.end(),
                                args.begin() + static_cast<std::ptrdiff_t>(start),
                                args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    } else if (placed.empty()) {
-      placed = arg;
     }
   }
 

@@ -95,21 +95,24 @@ TEST(CommandLine, ErrorsNameTheOption) {
 
 TEST(CommandLine, TheWatcherTakesItsIdleTimeAndPassesTheSaversOptionsOnAsGiven) {
   const std::pair<std::vector<std::string>, std::optional<std::int32_t>> times[] = {
-      {{"--watch"}, std::nullopt},          {{"--watch", "90s"}, 90},
-      {{"-watch", "10"}, 600},              {{"--watch=2h"}, 7200},
+      {{"--watch"}, std::nullopt},
+      {{"--watch", "90s"}, 90},
+      {{"-watch", "10"}, 600},
+      {{"--watch=2h"}, 7200},
       {{"--watch", "--seed", "1"}, std::nullopt}};
   for (const auto& [args, seconds] : times) {
     SCOPED_TRACE(args[1 % args.size()]);
     EXPECT_EQ(ParseCommandLine(args).WatchSeconds, seconds);
   }
-  const LaunchOptions options =
-      ParseCommandLine({"--static-colors", "--watch", "5m", "-seed", "7", "--verbose",
-                        "--min-hall-width", "4", "--image", "/a b.png", "--solution-delay", "0"});
+  const LaunchOptions options = ParseCommandLine(
+      {"--static-colors", "--watch", "5m", "-seed", "7", "--verbose", "--min-hall-width", "4",
+       "--image", "/a b.png", "--solution-delay", "0", "--any-colors"});
   EXPECT_EQ(options.Mode, LaunchMode::kWatch);
   EXPECT_TRUE(options.Verbose);
-  EXPECT_EQ(options.SaverArgs,
-            (std::vector<std::string>{"--static-colors", "-seed", "7", "--min-hall-width", "4",
-                                      "--image", "/a b.png", "--solution-delay", "0"}));
+  EXPECT_EQ(
+      options.SaverArgs,
+      (std::vector<std::string>{"--static-colors", "-seed", "7", "--min-hall-width", "4", "--image",
+                                "/a b.png", "--solution-delay", "0", "--any-colors"}));
 }
 
 TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
