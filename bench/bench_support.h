@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "display/surface.h"
 #include "engine/maze.h"
-#include "pacing/frame_pacer.h"
 #include "maze/maze_grid.h"
 #include "pacing/frame_host.h"
-#include "display/surface.h"
+#include "pacing/paced_yielder.h"
 #include "pacing/yielder.h"
 #include "settings/settings.h"
 
@@ -28,15 +28,16 @@ class EmptyYielder : public Yielder {
   std::uint32_t StepInterval() const override { return 1024; }
 };
 
-// The bindings' step yield, for carving measured as the saver carves: the core's FramePacer
-// over a steady clock, called every FramePacer::kStepInterval steps, reading the clock at
-// each call and pumping once a millisecond (a pump that has no events to deliver here). Its
-// pause yields have empty bodies, as EmptyYielder's, so that a walk runs without pauses.
+// The bindings' step yield, for carving measured as the saver carves: the core's
+// PacedYielder over a steady clock, called every PacedYielder::kStepInterval steps, reading
+// the clock at each call and pumping once a millisecond (a pump that has no events to
+// deliver here). Its pause yields have empty bodies, as EmptyYielder's, so that a walk runs
+// without pauses.
 class PacedStepYielder : public Yielder {
  public:
   void PauseYield() override;
-  void StepYield() override { pacer_.StepYield(); }
-  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
+  void StepYield() override { paced_.StepYield(); }
+  std::uint32_t StepInterval() const override { return PacedYielder::kStepInterval; }
 
  private:
   class SteadyHost : public FrameHost {
@@ -46,7 +47,7 @@ class PacedStepYielder : public Yielder {
     void PumpEvents() override;
   };
   SteadyHost host_;
-  FramePacer pacer_{host_};
+  PacedYielder paced_{host_};
 };
 
 // A surface that discards every call. Its bodies are out of line so that a profile shows

@@ -17,18 +17,18 @@
 #include "display/solver_walk.h"
 #include "engine/maze.h"
 #include "maze/maze_grid.h"
-#include "pacing/pacer.h"
 #include "maze/random_draws.h"
 #include "maze/uniform_random.h"
+#include "pacing/engine_yields.h"
 #include "reference_carver.h"
 #include "settings/settings.h"
 #include "test_binding.h"
 
 namespace {
 
+using halvick::EngineYields;
 using halvick::Maze;
 using halvick::MazeGrid;
-using halvick::Pacer;
 using halvick::RandomDraws;
 using halvick::Settings;
 using halvick::SolverWalk;
@@ -51,7 +51,7 @@ struct Fixture {
   DiscardSurface window;
   Maze maze{settings, random, yielder};
   RandomDraws draws{random};
-  Pacer pacer{yielder};
+  EngineYields yields{yielder};
   MazeGrid prepared;
   MazeGrid carved;
   UniformRandom randomAfterPrepare;
@@ -121,7 +121,7 @@ void BM_CarveMaze(benchmark::State& state) {
     state.PauseTiming();
     f.RestorePrepared(grid);
     state.ResumeTiming();
-    grid.CarveMaze(f.draws, f.pacer);
+    grid.CarveMaze(f.draws, f.yields);
     benchmark::ClobberMemory();
   }
   state.counters["time_per_cell"] = TimePer(f.Cells());
@@ -163,7 +163,7 @@ void BM_SolveMaze(benchmark::State& state) {
     state.PauseTiming();
     grid = f.carved;
     state.ResumeTiming();
-    walk.SolveMaze(grid, f.maze.Layout(), f.settings, f.pacer, surface);
+    walk.SolveMaze(grid, f.maze.Layout(), f.settings, f.yields, surface);
     benchmark::ClobberMemory();
   }
   const auto counts = halvick::bench::CountWalk(grid);

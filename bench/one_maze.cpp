@@ -22,8 +22,8 @@
 #include "display/solver_walk.h"
 #include "engine/maze.h"
 #include "maze/maze_grid.h"
-#include "pacing/pacer.h"
 #include "maze/uniform_random.h"
+#include "pacing/engine_yields.h"
 #include "reference_carver.h"
 #include "settings/settings.h"
 
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     referenceGrid.emplace(maze.Grid());
     referenceWalk.emplace(maze.Walk());
   }
-  halvick::Pacer pacer(yielder);
+  halvick::EngineYields yields(yielder);
   const std::int64_t beforeCarve = g_allocations;
   const auto t3 = Clock::now();
   if (reference) {
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   const std::int64_t beforeWalk = g_allocations;
   const auto t5 = Clock::now();
   if (reference) {
-    referenceWalk->SolveMaze(*referenceGrid, layout, settings, pacer, window);
+    referenceWalk->SolveMaze(*referenceGrid, layout, settings, yields, window);
   } else {
     maze.SolveMaze(window);
   }

@@ -22,12 +22,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/program.h"
-#include "maze/uniform_random.h"
-#include "services/posix/posix_system.h"
+#include "bindings/qt/event_loop.h"
 #include "bindings/qt/image_surface.h"
 #include "bindings/qt/linux_host.h"
-#include "bindings/qt/paced_yielder.h"
+#include "host/program.h"
+#include "maze/uniform_random.h"
+#include "pacing/paced_yielder.h"
+#include "services/posix/posix_system.h"
 #include "services/regfile/registry_file.h"
 #include "settings/persistence.h"
 #include "temp_folder.h"
@@ -166,7 +167,8 @@ void Refresh4K() {
 }
 
 void Pause50000() {
-  qt::PacedYielder yielder;
+  qt::QtFrameHost frames;
+  PacedYielder yielder(frames);
   Settings settings;
   UniformRandom random{1};
   Maze maze(settings, random, yielder);

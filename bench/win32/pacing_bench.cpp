@@ -1,16 +1,17 @@
-// Measures the Win32 binding's pacing under the real yield: the wall time and the CPU time
-// of a Pause of 50000 (200001 pause yields of 25 us: 5 s by design), and of a solver try's
-// pause at the default delay of 150 (601 yields: about 15 ms). Not a test; run it with
-// scripts/bench_win32.sh.
+// Measures the Win32 binding's pacing under the real yield, the core's PacedYielder over the
+// binding's Win32FrameHost: the wall time and the CPU time of a Pause of 50000 (200001 pause
+// yields of 25 us: 5 s by design), and of a solver try's pause at the default delay of 150
+// (601 yields: about 15 ms). Not a test; run it with scripts/bench_win32.sh.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
 
+#include "bindings/win32/win32_services.h"
 #include "engine/maze.h"
 #include "maze/uniform_random.h"
-#include "bindings/win32/win32_services.h"
+#include "pacing/paced_yielder.h"
 #include "settings/settings.h"
 
 namespace {
@@ -50,8 +51,8 @@ void Measure(halvick::Maze& engine, float count, int repeats) {
 }  // namespace
 
 int main() {
-  halvick::win32::Win32System system;
-  halvick::win32::Win32Yielder yielder(system);
+  halvick::win32::Win32FrameHost frames;
+  halvick::PacedYielder yielder(frames);
   halvick::UniformRandom random;
   halvick::Settings settings;
   halvick::Maze engine(settings, random, yielder);

@@ -24,18 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "host/program.h"
-#include "maze/uniform_random.h"
-#include "services/posix/posix_system.h"
 #include "bindings/qt/command_line.h"
 #include "bindings/qt/dialogs.h"
+#include "bindings/qt/event_loop.h"
 #include "bindings/qt/image_surface.h"
 #include "bindings/qt/linux_host.h"
-#include "bindings/qt/paced_yielder.h"
 #include "bindings/qt/picture_file.h"
 #include "bindings/qt/saver_widgets.h"
 #include "bindings/qt/watcher.h"
 #include "bindings/qt/x11.h"
+#include "host/program.h"
+#include "maze/uniform_random.h"
+#include "pacing/paced_yielder.h"
+#include "services/posix/posix_system.h"
 #include "services/regfile/registry_file.h"
 
 namespace halvick::qt {
@@ -135,7 +136,8 @@ struct Platform {
   QtMessages messages;
   std::unique_ptr<regfile::RegistryFile> registry;
   UniformRandom random;
-  PacedYielder yielder;
+  QtFrameHost frames;
+  PacedYielder yielder{frames};
   LinuxHost host;
 
   Services With(Yielder& yields) {
@@ -257,7 +259,7 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
 // stop or a resize gives up the wait.
 void WaitForPictures(ImageSurface& surface, Platform& platform, Program& program) {
   surface.Pictures().SetWait([&platform, &program](std::chrono::milliseconds most) {
-    return platform.yielder.WaitForEvents(most) && !program.Engine().Interrupted();
+    return platform.yielder.Wait(most) && !program.Engine().Interrupted();
   });
 }
 
@@ -300,9 +302,8 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
       [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
   WaitForPictures(surface, platform, program);
   int status = 0;
-  platform.host.SetEndHandler([&] { platform.yielder.Stop(); });
-  platform.yielder.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
-                                [&] { return surface.HasDirty(); });
+  platform.frames.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
+                               [&] { return surface.HasDirty(); });
 
   bool cycleStarted = false;
   auto readEvents = [&] {
@@ -394,7 +395,6 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
     for (auto& cover : covers) cover->setCursor(cursor);
   });
   platform.host.SetEndHandler([&] {
-    platform.yielder.Stop();
     widget.releaseKeyboard();
     widget.hide();
     for (auto& cover : covers) cover->hide();
@@ -417,10 +417,10 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
     direct = x11::ForeignWindow::Open(widget.winId(), error, false);
   }
   if (direct) {
-    platform.yielder.SetPresenter([&] { direct->Put(surface.Image(), surface.TakeDirty()); },
-                                  [&] { return surface.HasDirty(); });
+    platform.frames.SetPresenter([&] { direct->Put(surface.Image(), surface.TakeDirty()); },
+                                 [&] { return surface.HasDirty(); });
   } else {
-    platform.yielder.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
+    platform.frames.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
   }
   if (fullScreen) {
     QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "bindings/qt/paced_yielder.h"
+#include "bindings/qt/event_loop.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

@@ -54,8 +54,6 @@ std::int32_t LinuxHost::ShowCursor(bool show) {
 }
 
 void LinuxHost::EndProgram() {
-  if (ended_) return;
-  ended_ = true;
   if (end_) end_();
 }
 

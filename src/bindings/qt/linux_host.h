@@ -39,16 +39,14 @@ class LinuxHost : public InstanceLookup,
   PasswordCheck VerifyScreenSavePwd() override { return PasswordCheck::kUnavailable; }
   void PwdChangePasswordA(const std::string&, std::uint32_t) override {}
 
-  // Records the end and runs the end handler, which leaves the event loop once control has
-  // returned to it.
+  // Runs the end handler: the saver's windows go at once, or the dialog's event loop is
+  // left once control has returned to it. The program records the end itself.
   void EndProgram() override;
-  bool Ended() const { return ended_; }
   void SetEndHandler(std::function<void()> handler) { end_ = std::move(handler); }
 
  private:
   posix::UserLock saverLock_;
   std::int32_t cursorCount_ = 0;
-  bool ended_ = false;
   std::function<void(bool)> cursorChanged_;
   std::function<void()> end_;
 };

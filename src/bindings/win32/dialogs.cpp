@@ -293,7 +293,8 @@ bool ConfigurationDialogWindow::Create() {
 
 void ConfigurationDialogWindow::Run() {
   MSG message{};
-  while (!system_.Ended() && GetMessageA(&message, nullptr, 0, 0) > 0) {
+  // Until the quit that the program's end posts.
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (window_ && IsDialogMessageA(static_cast<HWND>(window_), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);

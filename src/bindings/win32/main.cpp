@@ -11,14 +11,15 @@
 #include <string>
 #include <string_view>
 
-#include "host/program.h"
-#include "host/startup.h"
-#include "maze/uniform_random.h"
 #include "bindings/win32/dialogs.h"
 #include "bindings/win32/dib_surface.h"
 #include "bindings/win32/saver_windows.h"
-#include "services/win32/win32_registry.h"
 #include "bindings/win32/win32_services.h"
+#include "host/program.h"
+#include "host/startup.h"
+#include "maze/uniform_random.h"
+#include "pacing/paced_yielder.h"
+#include "services/win32/win32_registry.h"
 
 namespace halvick::win32 {
 namespace {
@@ -45,7 +46,8 @@ int Run(HINSTANCE instance) {
   // "/S --seed N" shows the same mazes as any other run with that seed.
   UniformRandom random(SeedOption(arguments));
   Win32System system;
-  Win32Yielder yielder(system);
+  Win32FrameHost frames;
+  PacedYielder yielder(frames);
   Program program({.Registry = registry,
                    .Random = random,
                    .Yields = yielder,
@@ -73,7 +75,7 @@ int Run(HINSTANCE instance) {
         SaverWindows windows(program, surface, instance);
         if (windows.Create()) {
           system.SetOwner(windows.Window());
-          yielder.SetPresenter(&surface);
+          frames.SetPresenter(&surface);
           program.Saver().Form_Load(surface);
           windows.Show();
           program.Saver().Form_Activate();  // returns once the program has ended

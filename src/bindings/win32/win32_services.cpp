@@ -113,16 +113,11 @@ double Win32System::TimeOfDay() {
   return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
 }
 
-void Win32System::EndProgram() {
-  if (ended_) return;
-  ended_ = true;
-  if (onEnd_) onEnd_();
-  PostQuitMessage(0);
-}
+void Win32System::EndProgram() { PostQuitMessage(0); }
 
 // ---- The yield ----
 
-Win32FrameHost::Win32FrameHost(Win32System& system) : system_(system) {
+Win32FrameHost::Win32FrameHost() {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   ticksPerSecond_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
@@ -132,7 +127,7 @@ FrameHost::Duration Win32FrameHost::Frame() const {
   HDC screen = GetDC(nullptr);
   const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
   if (screen) ReleaseDC(nullptr, screen);
-  if (refresh <= 1) return FramePacer::kDefaultFrame;
+  if (refresh <= 1) return Duration::zero();
   return std::chrono::nanoseconds(1'000'000'000 / refresh);
 }
 
@@ -159,15 +154,13 @@ void Win32FrameHost::WaitForEvents(Duration timeout) {
 
 void Win32FrameHost::PumpEvents() {
   MSG message{};
-  while (!system_.Ended() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) continue;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // The program's own quit (EndProgram) comes after the messages posted before it: the
+    // pump ends there and the yielder sees the end. One from elsewhere is dropped.
+    if (message.message == WM_QUIT) break;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-}
-
-Win32Yielder::Win32Yielder(Win32System& system) : host_(system), pacer_(host_, host_.Frame()) {
-  system.SetEndHandler([this] { pacer_.Stop(); });
 }
 
 }  // namespace halvick::win32

@@ -1,20 +1,18 @@
 #pragma once
 
 // The Win32 binding's system services: the platform queries and calls of user32 and kernel32,
-// the password providers loaded by name, and the yield paced by time (the registry, passed
-// straight through to advapi32, is in win32_registry.h). Window handles travel as void* so
+// the password providers loaded by name, and the clock, timed wait, pump and present of the
+// core's paced yielder (the registry, passed straight through to advapi32, is in
+// win32_registry.h). Window handles travel as void* so
 // that windows.h stays out of headers.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "pacing/frame_pacer.h"
-#include "pacing/frame_host.h"
-#include "host/host_services.h"
 #include "base/messages.h"
+#include "host/host_services.h"
 #include "host/version_query.h"
-#include "pacing/yielder.h"
+#include "pacing/frame_host.h"
 
 namespace halvick::win32 {
 
@@ -49,10 +47,6 @@ class Win32System : public VersionQuery,
  public:
   // The window that owns message boxes and the password dialog (null: none).
   void SetOwner(void* window) { owner_ = window; }
-  // Whether EndProgram has been called.
-  bool Ended() const { return ended_; }
-  // Runs once when EndProgram is called, before the quit is posted.
-  void SetEndHandler(std::function<void()> handler) { onEnd_ = std::move(handler); }
 
   bool GetVersionExA(OsVersionInfo& info) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -68,8 +62,6 @@ class Win32System : public VersionQuery,
 
  private:
   void* owner_ = nullptr;
-  bool ended_ = false;
-  std::function<void()> onEnd_;
   LazyModule passwordCpl_{"password.cpl"};
   LazyModule mpr_{"mpr.dll"};
 };
@@ -85,46 +77,28 @@ class Presenter {
 };
 
 // The system's clock (QueryPerformanceCounter), timed wait (MsgWaitForMultipleObjects),
-// message pump and present, for the core's FramePacer.
+// message pump and present, for the core's PacedYielder.
 class Win32FrameHost : public FrameHost {
  public:
-  explicit Win32FrameHost(Win32System& system);
+  Win32FrameHost();
 
   void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
-  // One display frame: the refresh rate where the system reports it, else 60 Hz.
-  Duration Frame() const;
 
   Duration Now() override;
   void WaitForEvents(Duration timeout) override;
-  // Delivers every pending message. The saver ends only as its window's logic decides: a
-  // quit message from elsewhere is dropped.
+  // Delivers every pending message, up to the quit message that EndProgram posts. The saver
+  // ends only as its window's logic decides: a quit message from elsewhere is dropped.
   void PumpEvents() override;
   void Present() override {
     if (presenter_) presenter_->Present();
   }
   bool PresentPending() override { return presenter_ && presenter_->Pending(); }
+  // The screen's refresh rate where the system reports it (VREFRESH).
+  Duration Frame() const override;
 
  private:
-  Win32System& system_;
   Presenter* presenter_ = nullptr;
   std::int64_t ticksPerSecond_ = 1;
-};
-
-// The yield of the saver, paced by time by the core's FramePacer. The pacer stops when the
-// program ends.
-class Win32Yielder : public Yielder {
- public:
-  explicit Win32Yielder(Win32System& system);
-
-  void SetPresenter(Presenter* presenter) { host_.SetPresenter(presenter); }
-
-  void PauseYield() override { pacer_.PauseYield(); }
-  void StepYield() override { pacer_.StepYield(); }
-  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
-
- private:
-  Win32FrameHost host_;
-  FramePacer pacer_;
 };
 
 }  // namespace halvick::win32

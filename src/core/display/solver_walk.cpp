@@ -41,11 +41,11 @@ inline void Advance(Surface& window, const display::MarkerBoxes& boxes, Color ah
 
 }  // namespace
 
-bool SolverWalk::Allocate(std::size_t entries, Pacer* pacer) {
+bool SolverWalk::Allocate(std::size_t entries, EngineYields* yields) {
   Release();
   try {
-    if (ZeroedBlocks(walkX_, entries, pacer) && ZeroedBlocks(walkY_, entries, pacer) &&
-        ZeroedBlocks(walkTry_, entries, pacer)) {
+    if (ZeroedBlocks(walkX_, entries, yields) && ZeroedBlocks(walkY_, entries, yields) &&
+        ZeroedBlocks(walkTry_, entries, yields)) {
       return true;
     }
   } catch (const std::bad_alloc&) {
@@ -77,7 +77,7 @@ void SolverWalk::StepAhead(MazeGrid& grid, const MazeLayout& layout, const Setti
 }
 
 void SolverWalk::SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Settings& settings,
-                           Pacer& pacer, Surface& window) {
+                           EngineYields& yields, Surface& window) {
   const std::int32_t cols = grid.Columns();
   const std::int32_t rows = grid.Rows();
   const MazeEnds& ends = grid.Ends();
@@ -120,7 +120,7 @@ void SolverWalk::SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Setti
   std::int16_t* tried = walk.tried;
   std::ptrdiff_t here = at(ends.EntranceX, ends.EntranceY);
   for (;;) {
-    if (!pacer.Pause(delay)) return;  // before every try; a stop ends the walk
+    if (!yields.Pause(delay)) return;  // before every try; the end or a restart ends the walk
     // Unsigned: 0 .. 3 is a side to try, anything else means all four have been tried.
     const auto d = static_cast<std::uint32_t>(++*tried);
     if (d >= 4) {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/surface.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "pacing/pacer.h"
-#include "display/surface.h"
+#include "pacing/engine_yields.h"
 #include "settings/settings.h"
 
 namespace halvick {
@@ -18,8 +18,9 @@ namespace halvick {
 class SolverWalk {
  public:
   // Room for entries path entries, all 0; false (and no room) when they cannot be had, or,
-  // given a pacer, when a stop or restart comes in one of the yields between blocks.
-  bool Allocate(std::size_t entries, Pacer* pacer = nullptr);
+  // given the engine's yields, when the end or a restart comes in one of the yields between
+  // blocks.
+  bool Allocate(std::size_t entries, EngineYields* yields = nullptr);
   void Release();
   std::size_t Capacity() const { return walkX_.size(); }
 
@@ -30,11 +31,11 @@ class SolverWalk {
   // The walk from the entrance of a carved grid to its exit: a pause of the settings'
   // SolutionDelay before every try, an ahead marker for every move forward and backtrack
   // markers for every retreat, each recorded in the grid's TrailGrid. Closes both openings
-  // first. Returns at the exit, when a stop is requested, or (on a maze whose entrance is its
+  // first. Returns at the exit, when the work is interrupted, or (on a maze whose entrance is its
   // exit) once the entrance is exhausted. Does nothing unless the ends lie in the grid and
   // the path has room for every cell.
-  void SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Settings& settings, Pacer& pacer,
-                 Surface& window);
+  void SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Settings& settings,
+                 EngineYields& yields, Surface& window);
 
   // One move forward from entry i, which must exist with entry i + 1: the ahead marker
   // through side WalkTry(i), its record in the trail, and entry i + 1 on the neighbour.

@@ -5,7 +5,7 @@
 namespace halvick {
 
 Maze::Maze(Settings& settings, RandomSource& random, Yielder& yielder)
-    : settings_(settings), draws_(random), pacer_(yielder) {}
+    : settings_(settings), draws_(random), yields_(yielder) {}
 
 void Maze::ResetRunState() {
   layout_.MarginX = 0;
@@ -25,7 +25,7 @@ void Maze::SetScreenPixels(std::int16_t width, std::int16_t height) {
 
 void Maze::Relayout(std::int16_t width, std::int16_t height) {
   SetScreenPixels(width, height);
-  pacer_.RequestRestart();
+  yields_.RequestRestart();
 }
 
 void Maze::AllocateGrids() {
@@ -33,14 +33,14 @@ void Maze::AllocateGrids() {
   walk_.Release();
   // The fresh memory is written in blocks with step yields between them, so that input is
   // handled while a large maze's grids are made.
-  if (grid_.Allocate(layout_.MazeCols, layout_.MazeRows, &pacer_) &&
+  if (grid_.Allocate(layout_.MazeCols, layout_.MazeRows, &yields_) &&
       walk_.Allocate(static_cast<std::size_t>(grid_.Columns() + 2) *
-                         static_cast<std::size_t>(grid_.Rows() + 2) +
-                     1,
-                     &pacer_)) {
+                             static_cast<std::size_t>(grid_.Rows() + 2) +
+                         1,
+                     &yields_)) {
     return;
   }
-  // Too large for this machine (or a stop or restart came while the grids were made): idle
+  // Too large for this machine (or the end or a restart came while the grids were made): idle
   // like a window without area, with no half-made grids.
   grid_.Release();
   walk_.Release();
@@ -57,7 +57,7 @@ void Maze::DrawPathMarker(Surface& window, std::int16_t c, std::int16_t r, Direc
 }
 
 void Maze::SolveMaze(Surface& window) {
-  walk_.SolveMaze(grid_, layout_, settings_, pacer_, window);
+  walk_.SolveMaze(grid_, layout_, settings_, yields_, window);
 }
 
 void Maze::StepAhead(Surface& window, std::int32_t i) {

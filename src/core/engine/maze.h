@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "display/solver_walk.h"
+#include "display/surface.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "pacing/pacer.h"
 #include "maze/random_draws.h"
 #include "maze/random_source.h"
-#include "display/surface.h"
+#include "pacing/engine_yields.h"
 #include "pacing/yielder.h"
 #include "settings/settings.h"
 
@@ -45,14 +45,13 @@ class Maze {
   // The window size in pixels, which the saver window measures when it is activated.
   void SetScreenPixels(std::int16_t width, std::int16_t height);
   std::int32_t RandomBelow(std::int32_t n) { return draws_.RandomBelow(n); }
-  // Yields 1 + 4 * ceil(count) times (once when count <= 0); false when a stop came.
-  bool Pause(float count) { return pacer_.Pause(count); }
-  // Ends the run cycle (and any pause or carving under way) once the yield it was
-  // requested in has returned.
-  void RequestStop() { pacer_.RequestStop(); }
-  bool StopRequested() const { return pacer_.StopRequested(); }
-  // A stop or a restart is pending: work under way is to be left at once.
-  bool Interrupted() const { return pacer_.Interrupted(); }
+  // Yields 1 + 4 * ceil(count) times (once when count <= 0); false when the program ended
+  // or a restart came meanwhile.
+  bool Pause(float count) { return yields_.Pause(count); }
+  // The program has ended (Yielder::End: the run cycle, and any pause or carving under way,
+  // returns once the yield it ended in has returned) or a restart is pending: work under
+  // way is to be left at once.
+  bool Interrupted() const { return yields_.Interrupted(); }
   // A new window size: the maze under way is abandoned once the yield the request came in
   // has returned, and the cycle starts a new maze for the new size.
   void Relayout(std::int16_t width, std::int16_t height);
@@ -61,7 +60,7 @@ class Maze {
   void LayoutMaze(Surface& window);
   // Fresh zeroed grids and stacks for MazeCols x MazeRows, written in blocks with step yields
   // between them. If they cannot be had (out of memory, or more entries than the target can
-  // index) or a stop or restart comes meanwhile, sets MazeSkipped, sets MazeCols and MazeRows
+  // index) or the end or a restart comes meanwhile, sets MazeSkipped, sets MazeCols and MazeRows
   // to 0 and leaves no grid behind.
   void AllocateGrids();
 
@@ -69,11 +68,11 @@ class Maze {
   void PrepareGrid(Surface& window);
 
   // --- Carving ---
-  void CarveMaze() { grid_.CarveMaze(draws_, pacer_); }
+  void CarveMaze() { grid_.CarveMaze(draws_, yields_); }
   Direction ChooseDirection() { return grid_.ChooseDirection(draws_); }
   std::int32_t Backtrack() { return grid_.Backtrack(); }
 
-  // --- Run cycle: mazes one after another until a stop is requested; returns then ---
+  // --- Run cycle: mazes one after another until the program ends; returns then ---
   void RunCycle(Surface& window);
   // One maze for a still picture: a pass of the cycle without its show and rest pauses. Lays
   // out and prepares the maze, carves it, refreshes the window (which draws the walls) and
@@ -90,7 +89,7 @@ class Maze {
  private:
   Settings& settings_;
   RandomDraws draws_;
-  Pacer pacer_;
+  EngineYields yields_;
   MazeLayout layout_;
   MazeGrid grid_;
   SolverWalk walk_;

@@ -6,7 +6,7 @@ namespace halvick {
 
 void Maze::RunCycle(Surface& window) {
   phase_ = kPhaseLayOut;
-  while (!StopRequested()) {
+  while (!yields_.Ended()) {
     switch (phase_) {
       case kPhaseLayOut:
         LayoutMaze(window);
@@ -29,15 +29,15 @@ void Maze::RunCycle(Surface& window) {
         break;
       default:
         if (!layout_.MazeSkipped) Pause(RestPause);
-        // A stop in the rest pause leaves the phase where it was, as anywhere else.
-        if (StopRequested()) return;
+        // The end in the rest pause leaves the phase where it was, as anywhere else.
+        if (yields_.Ended()) return;
         phase_ = 0;
         break;
     }
-    // A stop leaves the phase where it was, as the cycle was left in the middle of it; a
+    // The end leaves the phase where it was, as the cycle was left in the middle of it; a
     // restart begins the next maze at once.
-    if (StopRequested()) return;
-    if (pacer_.TakeRestart()) {
+    if (yields_.Ended()) return;
+    if (yields_.TakeRestart()) {
       phase_ = kPhaseLayOut;
       continue;
     }
@@ -56,7 +56,7 @@ void Maze::RunOnce(Surface& window) {
   }
   phase_ = kPhaseShow;
   window.Refresh();
-  if (layout_.MazeSkipped || StopRequested()) return;
+  if (layout_.MazeSkipped || yields_.Ended()) return;
   phase_ = kPhaseSolve;
   SolveMaze(window);
 }

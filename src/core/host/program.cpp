@@ -37,9 +37,8 @@ void Program::InitSettings() {
 }
 
 void Program::EndProgram() {
-  if (ended_) return;
-  ended_ = true;
-  engine_.RequestStop();
+  if (Ended()) return;
+  services_.Yields.End();
   services_.Control.EndProgram();
 }
 

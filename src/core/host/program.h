@@ -29,10 +29,11 @@ class Program : public ProgramActions {
   // then the stored settings loaded over the defaults. Never throws: a load that fails (out
   // of memory, say) keeps the defaults and tells the user.
   void InitSettings() override;
-  // Records the end of the program, stops the run cycle (it returns once the yield it is in
-  // has returned) and tells the binding. Later calls do nothing.
+  // Records the end of the program where the engine's loops and the paced yielder read it
+  // (Yielder::End: the run cycle returns once the yield it is in has returned) and tells
+  // the binding, which closes its windows. Later calls do nothing.
   void EndProgram() override;
-  bool Ended() const override { return ended_; }
+  bool Ended() const override { return services_.Yields.Ended(); }
 
   Settings& SettingsRecord() { return settings_; }
   Maze& Engine() { return engine_; }
@@ -49,7 +50,6 @@ class Program : public ProgramActions {
   SaverWindow saver_;
   ConfigurationDialog configuration_;
   AboutBox about_;
-  bool ended_ = false;
 };
 
 }  // namespace halvick

@@ -100,7 +100,7 @@ Direction MazeGrid::ChooseDirection(RandomDraws& draws) {
 // stored, so a handler sees them as the steps one by one leave them; between calls the word
 // is stored once, with the Out flag of the move. The loop looks across the sides in one
 // place: a step back whose count runs out settles its cell out of line, then yields.
-void MazeGrid::CarveMaze(RandomDraws& draws, Pacer& pacer) {
+void MazeGrid::CarveMaze(RandomDraws& draws, EngineYields& yields) {
   if (!Contains(carveX_, carveY_) || stackTop_ < 0 || stackTop_ >= Cells()) return;
 
   RandomSource& source = draws.Source();
@@ -108,21 +108,21 @@ void MazeGrid::CarveMaze(RandomDraws& draws, Pacer& pacer) {
   const std::ptrdiff_t stride = Stride();
   const Offsets offsets(stride);
   std::int32_t* const stack = stack_.data();
-  std::uint32_t stepsLeft = pacer.StepsLeft();
+  std::uint32_t stepsLeft = yields.StepsLeft();
 
   std::ptrdiff_t top = stackTop_;
   std::ptrdiff_t here = carveX_ * stride + carveY_;
   std::int32_t word = 0;
-  // The binding's step yield, once the count has run out. False when a stop came.
+  // The binding's step yield, once the count has run out. False when the work is interrupted.
   const auto yield = [&] {
-    stepsLeft = pacer.StepInterval();
+    stepsLeft = yields.StepInterval();
     cells[here] = word;
     stackTop_ = static_cast<std::int32_t>(top);
     carveX_ = static_cast<std::int16_t>(here / stride);
     carveY_ = static_cast<std::int16_t>(here % stride);
-    pacer.Binding().StepYield();
-    if (!pacer.Interrupted()) return true;
-    pacer.SetStepsLeft(stepsLeft);
+    yields.Binding().StepYield();
+    if (!yields.Interrupted()) return true;
+    yields.SetStepsLeft(stepsLeft);
     return false;
   };
   stack[top] = static_cast<std::int32_t>(here);
@@ -135,7 +135,7 @@ void MazeGrid::CarveMaze(RandomDraws& draws, Pacer& pacer) {
       // Back to the cell this one was entered from; past the entrance carving is done.
       cells[here] = word;
       if (--top < 0) {
-        pacer.SetStepsLeft(stepsLeft);
+        yields.SetStepsLeft(stepsLeft);
         stackTop_ = -1;
         carveX_ = static_cast<std::int16_t>(stack[0] / stride);
         carveY_ = static_cast<std::int16_t>(stack[0] % stride);

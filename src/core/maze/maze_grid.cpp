@@ -34,7 +34,7 @@ void MazeGrid::Release() {
   imageRow_ = -1;
 }
 
-bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows, Pacer* pacer) {
+bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows, EngineYields* yields) {
   // Drop the previous maze first so that two mazes never have to fit in memory at once.
   Release();
   if (cols < 0 || rows < 0 || cols > kMaxCells || rows > kMaxCells) return false;
@@ -43,8 +43,8 @@ bool MazeGrid::Allocate(std::int32_t cols, std::int32_t rows, Pacer* pacer) {
         static_cast<std::size_t>(cols + 3) * static_cast<std::size_t>(rows + 3);
     const std::size_t entries =
         static_cast<std::size_t>(cols + 2) * static_cast<std::size_t>(rows + 2) + 1;
-    if (!ZeroedBlocks(cells_, words, pacer) || !ZeroedBlocks(trail_, words, pacer) ||
-        !ZeroedBlocks(stack_, entries, pacer)) {
+    if (!ZeroedBlocks(cells_, words, yields) || !ZeroedBlocks(trail_, words, yields) ||
+        !ZeroedBlocks(stack_, entries, yields)) {
       Release();  // a stop or a restart came meanwhile
       return false;
     }

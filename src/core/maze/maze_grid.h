@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "maze/cell_word.h"
-#include "pacing/pacer.h"
 #include "maze/random_draws.h"
+#include "pacing/engine_yields.h"
 
 namespace halvick {
 
@@ -30,9 +30,10 @@ class MazeGrid {
   // Fresh grids and stack for cols x rows cells (each 0 .. 32766), all 0, the cursor on
   // (0, 0) and no picture block. When they cannot be had (out of memory, more entries than
   // the target can index, a size out of range), leaves an empty grid and returns false.
-  // With a pacer, large grids are filled in blocks with step yields between them, and a stop
-  // or restart in one of those also leaves an empty grid and returns false.
-  bool Allocate(std::int32_t cols, std::int32_t rows, Pacer* pacer = nullptr);
+  // Given the engine's yields, large grids are filled in blocks with step yields between
+  // them, and the end or a restart in one of those also leaves an empty grid and returns
+  // false.
+  bool Allocate(std::int32_t cols, std::int32_t rows, EngineYields* yields = nullptr);
   // Drops everything: an empty grid of 0 x 0 cells.
   void Release();
 
@@ -83,9 +84,9 @@ class MazeGrid {
   // The cursor's start values: (0, 0) with StackTop 0.
   void ResetCursor();
   // Carves the maze from the cursor: a depth-first search that yields once per step, until
-  // every cell it can reach is visited (StackTop -1, the cursor back on the entrance) or a
-  // stop or restart is requested. Does nothing when the cursor is not on a maze cell.
-  void CarveMaze(RandomDraws& draws, Pacer& pacer);
+  // every cell it can reach is visited (StackTop -1, the cursor back on the entrance) or the
+  // program ends or a restart is requested. Does nothing when the cursor is not on a maze cell.
+  void CarveMaze(RandomDraws& draws, EngineYields& yields);
   // The carver's steps one by one, as CarveMaze takes them. Push stores the cursor in the
   // stack at StackTop; ChooseDirection settles the cursor cell's sides and picks a side to
   // carve through, -1 when none is left; Move carves through side d, which must lead to a

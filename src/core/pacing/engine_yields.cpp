@@ -1,16 +1,16 @@
-#include "pacing/pacer.h"
+#include "pacing/engine_yields.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace halvick {
 
-Pacer::Pacer(Yielder& yielder)
+EngineYields::EngineYields(Yielder& yielder)
     : yielder_(yielder), stepInterval_(std::max<std::uint32_t>(1, yielder.StepInterval())) {
   stepsLeft_ = stepInterval_;
 }
 
-bool Pacer::PauseCounted(float count) {
+bool EngineYields::PauseCounted(float count) {
   // Same count as a float counter stepping by one up to count, but it also ends for counts
   // a float cannot step through.
   const auto passes = static_cast<std::int64_t>(std::min(std::ceil(double{count}), 4.0e18));

@@ -6,17 +6,19 @@
 
 namespace halvick {
 
-// The engine's yields and its stop conditions. Pauses yield exactly as often as they are
-// asked to; carving steps are counted inline and reach the binding once every
-// StepInterval() of them. Once a stop or a restart has been requested (from a handler inside
-// a yield), every pause returns at its next yield and the engine's loops return as soon as
-// they see it: a stop ends the run cycle, a restart begins a new maze.
-class Pacer {
+// One engine's yields and the conditions its loops test after each of them. Pauses yield
+// exactly as often as they are asked to; carving steps are counted inline and reach the
+// binding once every StepInterval() of them. The work under way is left when the program
+// has ended (the yielder's end, shared by every engine that yields there) or when this
+// engine is to begin a new maze (a restart, after a change of the window's size): every
+// pause returns at its next yield and the loops return as soon as they see it; the end
+// leaves the run cycle, a restart begins a new maze.
+class EngineYields {
  public:
-  explicit Pacer(Yielder& yielder);
+  explicit EngineYields(Yielder& yielder);
 
   // Yields 1 + 4 * ceil(count) times (once when count <= 0, or for a count that is not a
-  // number). Returns false, having stopped early, when a stop is requested meanwhile.
+  // number). Returns false, having stopped early, when the work is interrupted meanwhile.
   bool Pause(float count) {
     yielder_.PauseYield();
     if (Interrupted()) return false;
@@ -24,7 +26,7 @@ class Pacer {
   }
 
   // One carving step: calls the binding's StepYield once every StepInterval() steps.
-  // Returns false when a stop has been requested.
+  // Returns false when the work is interrupted.
   bool StepYield() {
     if (--stepsLeft_ == 0) {
       stepsLeft_ = stepInterval_;
@@ -33,18 +35,18 @@ class Pacer {
     return !Interrupted();
   }
 
-  void RequestStop() { interrupts_ |= kStop; }
-  bool StopRequested() const { return (interrupts_ & kStop) != 0; }
-  // Abandons the work under way for a new maze (after a change of the window's size).
-  void RequestRestart() { interrupts_ |= kRestart; }
+  // The program has ended.
+  bool Ended() const { return yielder_.Ended(); }
+  // Abandons the work under way for a new maze.
+  void RequestRestart() { restart_ = true; }
   // Whether a restart was requested, clearing the request.
   bool TakeRestart() {
-    const bool restart = (interrupts_ & kRestart) != 0;
-    interrupts_ &= static_cast<std::uint8_t>(~kRestart);
+    const bool restart = restart_;
+    restart_ = false;
     return restart;
   }
-  // A stop or a restart is pending: one test for the loops after every yield.
-  bool Interrupted() const { return interrupts_ != 0; }
+  // The end or a restart is pending: one test for the loops after every yield.
+  bool Interrupted() const { return restart_ || yielder_.Ended(); }
 
   // For a carving loop that counts its steps in a local: the steps left before the next
   // StepYield call, and the interval to start again from.
@@ -59,9 +61,7 @@ class Pacer {
   Yielder& yielder_;
   std::uint32_t stepInterval_;
   std::uint32_t stepsLeft_;
-  static constexpr std::uint8_t kStop = 1;
-  static constexpr std::uint8_t kRestart = 2;
-  std::uint8_t interrupts_ = 0;  // kStop and kRestart bits
+  bool restart_ = false;
 };
 
 }  // namespace halvick

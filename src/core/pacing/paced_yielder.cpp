@@ -1,4 +1,4 @@
-#include "pacing/frame_pacer.h"
+#include "pacing/paced_yielder.h"
 
 #include <algorithm>
 
@@ -9,22 +9,27 @@ namespace {
 // Long before any clock's reading: the first pump and the first present are due at once.
 constexpr FrameHost::Duration kLongAgo = std::chrono::hours(1);
 
+FrameHost::Duration FrameOf(const FrameHost& host) {
+  const FrameHost::Duration frame = host.Frame();
+  return frame > FrameHost::Duration::zero() ? frame : PacedYielder::kDefaultFrame;
+}
+
 }  // namespace
 
-FramePacer::FramePacer(FrameHost& host, Duration frame)
+PacedYielder::PacedYielder(FrameHost& host)
     : host_(host),
-      frame_(frame > Duration::zero() ? frame : kDefaultFrame),
+      frame_(FrameOf(host)),
       leastWait_(std::max<Duration>(2 * frame_, kLeastWait)),
       lastPump_(-kLongAgo),
       lastPresent_(-kLongAgo) {}
 
-void FramePacer::Restart() {
+void PacedYielder::Restart() {
   fresh_ = false;
   deadline_ = host_.Now();
   slices_ = 0;
 }
 
-void FramePacer::Check() {
+void PacedYielder::Check() {
   slices_ = 0;
   const Duration now = host_.Now();
   if (deadline_ + kCatchUp < now) deadline_ = now;
@@ -36,51 +41,51 @@ void FramePacer::Check() {
   }
 }
 
-void FramePacer::StepYield() {
-  if (stopped_ || waiting_) return;
+void PacedYielder::StepYield() {
+  if (Ended() || waiting_) return;
   fresh_ = true;
   const Duration now = host_.Now();
   if (now - lastPump_ >= kPumpInterval) Pump(now);
 }
 
-bool FramePacer::PumpInput() {
-  if (stopped_ || waiting_) return !stopped_;
+bool PacedYielder::PumpInput() {
+  if (Ended() || waiting_) return !Ended();
   fresh_ = true;
   const Duration now = host_.Now();
   if (now - lastPump_ >= kPumpInterval) {
     lastPump_ = now;
     host_.PumpEvents();
   }
-  return !stopped_;
+  return !Ended();
 }
 
-bool FramePacer::Wait(Duration timeout) {
-  if (stopped_ || waiting_) return !stopped_;
+bool PacedYielder::Wait(Duration timeout) {
+  if (Ended() || waiting_) return !Ended();
   fresh_ = true;
   const Duration now = host_.Now();
   WaitUntil(now, now + timeout, true);
-  return !stopped_;
+  return !Ended();
 }
 
-void FramePacer::Pump(Duration now) {
+void PacedYielder::Pump(Duration now) {
   lastPump_ = now;
   PresentIfDue(now);
   host_.PumpEvents();
 }
 
-bool FramePacer::PresentIfDue(Duration now) {
+bool PacedYielder::PresentIfDue(Duration now) {
   if (now - lastPresent_ < frame_) return false;
   lastPresent_ = now;
   host_.Present();
   return true;
 }
 
-void FramePacer::WaitUntil(Duration now, Duration deadline, bool showFirst) {
+void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
   waiting_ = true;
   // A pause drew ahead of the clock: what it drew is due when its wait ends, not before.
   bool held = !showFirst;
   bool presented = showFirst && PresentIfDue(now);
-  while (!stopped_ && now < deadline) {
+  while (!Ended() && now < deadline) {
     // What was drawn too soon after the last frame (or by a handler during the wait) is
     // shown when that frame is over, not at the end of a long wait.
     Duration wake = deadline;
@@ -88,7 +93,7 @@ void FramePacer::WaitUntil(Duration now, Duration deadline, bool showFirst) {
     host_.WaitForEvents(std::max(wake - now, Duration::zero()));
     now = host_.Now();
     held = false;
-    presented = !stopped_ && host_.PresentPending() && PresentIfDue(now);
+    presented = !Ended() && host_.PresentPending() && PresentIfDue(now);
   }
   // The wait handled the events; the next pump is due a millisecond after it ended, the
   // present included (under Wine a present can take about that long).

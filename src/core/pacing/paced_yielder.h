@@ -4,20 +4,23 @@
 #include <cstdint>
 
 #include "pacing/frame_host.h"
+#include "pacing/yielder.h"
 
 namespace halvick {
 
-// How the engine's yields become time, for every binding. A pause yield is worth one slice of
-// time added to a deadline; the clock is read once a millisecond's worth of slices, and once
-// the least wait's worth is owed the pacer waits for the deadline in the binding's timed wait,
+// The engine's yields paced by time, for every binding, over the clock, timed wait, pump and
+// present that the binding's FrameHost supplies. A pause yield is worth one slice of time
+// added to a deadline; the clock is read once a millisecond's worth of slices, and once the
+// least wait's worth is owed the pacer waits for the deadline in the binding's timed wait,
 // handling events as they come. Shorter owed time runs through without waiting (a wake-up
 // costs tens of microseconds however short it is), and it carries from one pause to the next,
 // so that the solver's many short pauses keep their pace. What a pause drew is presented when
 // its wait ends, at the time it was drawn for; with nothing drawn to show, no wake-up would
 // show anything, so the wait is put off until 100 ms is owed (input wakes a wait anyway).
 // Carving's step yields pump the events about once a millisecond. What was drawn is presented
-// at most once per frame.
-class FramePacer {
+// at most once per frame. Once the program has ended (End) a wait is left and every yield
+// returns at once.
+class PacedYielder : public Yielder {
  public:
   using Duration = FrameHost::Duration;
 
@@ -42,12 +45,13 @@ class FramePacer {
   // Carving steps per StepYield: reading the clock costs more than a step.
   static constexpr std::uint32_t kStepInterval = 512;
 
-  // frame: the display's frame time; the least wait is two of them, at least kLeastWait.
-  explicit FramePacer(FrameHost& host, Duration frame = kDefaultFrame);
+  // The host's frame (FrameHost::Frame, 60 Hz where it reports none) sets the least wait:
+  // two frames, at least kLeastWait.
+  explicit PacedYielder(FrameHost& host);
 
   // One yield of a Pause.
-  void PauseYield() {
-    if (stopped_ || waiting_) return;
+  void PauseYield() override {
+    if (Ended() || waiting_) return;
     if (fresh_) Restart();
     deadline_ += kSlice;
     if (++slices_ >= kSlicesPerCheck) Check();
@@ -56,20 +60,17 @@ class FramePacer {
   // Called once every kStepInterval carving steps: pumps the events (presenting what is due)
   // when a millisecond has passed since the last pump. Time spent carving is no part of the
   // next pause.
-  void StepYield();
+  void StepYield() override;
+  std::uint32_t StepInterval() const override { return kStepInterval; }
 
   // For long work with no yields of its own (a full refresh): handles the events that came,
-  // about once a millisecond, presenting nothing. False once stopped.
+  // about once a millisecond, presenting nothing. False once the program has ended.
   bool PumpInput();
 
-  // Waits until timeout has passed or the program stops, handling events and presenting as
-  // a pause does; for work that waits on something outside the engine. False once stopped.
+  // Waits until timeout has passed or the program ends, handling events and presenting as a
+  // pause does; for work that waits on something outside the engine. False once the program
+  // has ended.
   bool Wait(Duration timeout);
-
-  // Leaves a wait under way once the event that stopped it has been handled, and makes every
-  // later yield return at once.
-  void Stop() { stopped_ = true; }
-  bool Stopped() const { return stopped_; }
 
   Duration Frame() const { return frame_; }
 
@@ -93,7 +94,6 @@ class FramePacer {
   std::uint32_t slices_ = 0;  // pause yields since the clock was last read
   bool fresh_ = true;         // the next pause yield starts the deadline from now
   bool waiting_ = false;      // a wait is under way; yields from its handlers return at once
-  bool stopped_ = false;
 };
 
 }  // namespace halvick

@@ -7,8 +7,8 @@ namespace halvick {
 // Gives the binding's event loop a chance to run while the engine works. The engine yields
 // exactly as often as its procedures say; what one yield costs is the binding's affair. A
 // yield may run event handlers (a repaint, a key that ends the saver) on the engine's own
-// stack. Handlers never throw: a handler that ends the program records it, and the engine
-// sees the stop once the yield has returned.
+// stack. Handlers never throw: a handler that ends the program records it here, and the
+// engine sees the end once the yield has returned.
 class Yielder {
  public:
   virtual ~Yielder() = default;
@@ -26,6 +26,16 @@ class Yielder {
   // How many carving steps make one StepYield call: at least 1; 1 calls it at every step.
   // Read when the engine is made.
   virtual std::uint32_t StepInterval() const { return 1; }
+
+  // The program has ended: the one record of it, for every engine that yields here and for
+  // the program's handlers. Once End() has been called a wait under way is left as soon as
+  // the event that ended the program has been handled, every later yield returns at once,
+  // and the engine's loops, which test Ended() after each yield, return. Never undone.
+  void End() { ended_ = true; }
+  bool Ended() const { return ended_; }
+
+ private:
+  bool ended_ = false;
 };
 
 }  // namespace halvick

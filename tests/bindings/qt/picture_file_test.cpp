@@ -21,9 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "bindings/qt/event_loop.h"
 #include "files.h"
+#include "pacing/paced_yielder.h"
 #include "picture_samples.h"
-#include "bindings/qt/paced_yielder.h"
 #include "temp_folder.h"
 
 namespace halvick::qt {
@@ -271,23 +272,24 @@ TEST(PictureFiles, AHeldReadIsGivenUpAtAStopOrAfterItsTimeLimitAndNeverStartedTw
   EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST(PictureFiles, WhileAReadIsHeldTheEventLoopRunsAndAStopEndsTheWait) {
+TEST(PictureFiles, WhileAReadIsHeldTheEventLoopRunsAndTheEndEndsTheWait) {
   HeldReads held;
-  PacedYielder yielder;
+  QtFrameHost frames;
+  PacedYielder yielder(frames);
   PictureFiles files;
   files.SetReader(held.Reader());
-  files.SetWait([&](std::chrono::milliseconds most) { return yielder.WaitForEvents(most); });
+  files.SetWait([&](std::chrono::milliseconds most) { return yielder.Wait(most); });
   std::vector<std::string> reports;
   files.SetReport([&](const std::string& line) { reports.push_back(line); });
   bool handled = false;
   QTimer::singleShot(50ms, [&] {
     handled = true;
-    yielder.Stop();
+    yielder.End();
   });
   EXPECT_TRUE(files.Load("/net/held.bmp").isNull());
   EXPECT_TRUE(handled) << "no event was handled while the read was held";
   EXPECT_TRUE(reports.empty());
-  EXPECT_FALSE(yielder.WaitForEvents(1000ms));
+  EXPECT_FALSE(yielder.Wait(1000ms));
 
   // A read that ends is taken as soon as it has.
   test::TempFolder folder;
@@ -295,9 +297,10 @@ TEST(PictureFiles, WhileAReadIsHeldTheEventLoopRunsAndAStopEndsTheWait) {
   QImage picture(7, 5, QImage::Format_RGB32);
   picture.fill(qRgb(9, 9, 9));
   ASSERT_TRUE(picture.save(QString::fromStdString(name.string()), "PNG"));
-  PacedYielder running;
+  QtFrameHost runningFrames;
+  PacedYielder running(runningFrames);
   PictureFiles real;
-  real.SetWait([&](std::chrono::milliseconds most) { return running.WaitForEvents(most); });
+  real.SetWait([&](std::chrono::milliseconds most) { return running.Wait(most); });
   EXPECT_EQ(real.Load(name.string()).size(), QSize(7, 5));
 }
 

@@ -5,8 +5,9 @@
 #include <QTimer>
 #include <string>
 
+#include "bindings/qt/event_loop.h"
 #include "bindings/qt/image_surface.h"
-#include "bindings/qt/paced_yielder.h"
+#include "pacing/paced_yielder.h"
 #include "temp_folder.h"
 
 namespace halvick::qt {
@@ -168,12 +169,13 @@ TEST(ImageSurface, AtAScaleTheImageIsTheDevicesThePictureItsLogicalSize) {
 }
 
 TEST(ImageSurface, ALongRefreshHandlesEventsAndDrawsNothingOnceTheProgramEnds) {
-  PacedYielder yielder;
+  QtFrameHost frames;
+  PacedYielder yielder(frames);
   ImageSurface surface;
   surface.Resize(512, 512);
   surface.SetRefreshPoll([&] { return yielder.PumpInput(); });
   // The end comes with the first event the refresh lets in.
-  QTimer::singleShot(0, [&] { yielder.Stop(); });
+  QTimer::singleShot(0, [&] { yielder.End(); });
   constexpr int kDraws = 4 * ImageSurface::kDrawsPerPoll;
   int calls = 0;
   surface.SetPaintHandler([&] {
@@ -190,15 +192,17 @@ TEST(ImageSurface, ALongRefreshHandlesEventsAndDrawsNothingOnceTheProgramEnds) {
   EXPECT_EQ(surface.Image().pixel(511, 511), ImageSurface::ToRgb(kRed));
 }
 
-TEST(PacedYielder, PausesDeliverEventsAndStopEndsThemAtOnce) {
-  PacedYielder yielder;
+// The core's paced yielder over Qt's clock, timer wait, pump and present.
+TEST(QtFrameHost, PausesDeliverEventsAndTheEndEndsThemAtOnce) {
+  QtFrameHost frames;
+  PacedYielder yielder(frames);
   int presented = 0;
   bool pending = true;
-  yielder.SetPresenter([&] { ++presented, pending = false; }, [&] { return pending; });
+  frames.SetPresenter([&] { ++presented, pending = false; }, [&] { return pending; });
   bool delivered = false;
   QTimer::singleShot(0, [&] {
     delivered = true;
-    yielder.Stop();
+    yielder.End();
   });
   // A pause of some minutes: the timer's event arrives while it waits and stops it.
   long yields = 0;
@@ -217,8 +221,9 @@ TEST(PacedYielder, PausesDeliverEventsAndStopEndsThemAtOnce) {
 
 // With nothing to deliver, a pause's waits end by their own timer (else this would hang);
 // with events coming, they are delivered and the pause still ends.
-TEST(PacedYielder, PausesEndByTheirTimerWithOrWithoutEvents) {
-  PacedYielder yielder;
+TEST(QtFrameHost, PausesEndByTheirTimerWithOrWithoutEvents) {
+  QtFrameHost frames;
+  PacedYielder yielder(frames);
   for (int i = 0; i < 4 * 40 * 100; ++i) yielder.PauseYield();  // 100 ms, no events
   int ticks = 0;
   QTimer repeating;
@@ -229,8 +234,9 @@ TEST(PacedYielder, PausesEndByTheirTimerWithOrWithoutEvents) {
   EXPECT_GT(ticks, 0);
 }
 
-TEST(PacedYielder, CarvingStepsDeliverEvents) {
-  PacedYielder yielder;
+TEST(QtFrameHost, CarvingStepsDeliverEvents) {
+  QtFrameHost frames;
+  PacedYielder yielder(frames);
   EXPECT_GT(yielder.StepInterval(), 1u);
   bool delivered = false;
   QTimer::singleShot(0, [&] { delivered = true; });

@@ -13,7 +13,7 @@
 #include "maze/cell_word.h"
 #include "maze/layout.h"
 #include "maze/maze_grid.h"
-#include "pacing/pacer.h"
+#include "pacing/engine_yields.h"
 #include "settings/settings.h"
 #include "test_binding.h"
 
@@ -30,7 +30,7 @@ struct DisplayFixture {
   MazeGrid grid;
   SolverWalk walk;
   CountingYielder yielder;
-  Pacer pacer{yielder};
+  EngineYields yields{yielder};
   RecordingSurface surface;
 
   DisplayFixture() {
@@ -79,7 +79,7 @@ struct DisplayFixture {
   }
 
   void Draw() { DrawMaze({layout, grid, settings}, surface); }
-  void Solve() { walk.SolveMaze(grid, layout, settings, pacer, surface); }
+  void Solve() { walk.SolveMaze(grid, layout, settings, yields, surface); }
 };
 
 // The DrawBox a marker from cell (c, r) through side d is expected to issue, from the box

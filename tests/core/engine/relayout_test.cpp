@@ -30,7 +30,7 @@ TEST(RelayoutTest, DuringThePauseTheNextMazeFollowsAtOnce) {
   RelayoutFixture f;
   f.yielder.OnPauseYield = [&f] {
     if (f.shownColumns.size() == 1 && f.yielder.PauseYields == 1000) f.maze.Relayout(120, 60);
-    if (f.shownColumns.size() == 2) f.maze.RequestStop();
+    if (f.shownColumns.size() == 2) f.yielder.End();
   };
   f.maze.RunCycle(f.window);
   EXPECT_EQ(f.shownColumns, (std::vector<std::int32_t>{7, 11}));
@@ -45,7 +45,7 @@ TEST(RelayoutTest, DuringCarvingTheHalfCarvedMazeIsNeverShown) {
   f.yielder.OnStepYield = [&f] {
     if (f.yielder.StepYields == 20) f.maze.Relayout(120, 60);
   };
-  f.yielder.OnPauseYield = [&f] { f.maze.RequestStop(); };
+  f.yielder.OnPauseYield = [&f] { f.yielder.End(); };
   f.maze.RunCycle(f.window);
   EXPECT_EQ(f.shownColumns, std::vector<std::int32_t>{11});
   EXPECT_EQ(f.yielder.StepYields, 20 + 2 * (11 * 5 - 1));

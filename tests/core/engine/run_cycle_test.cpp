@@ -38,10 +38,10 @@ struct CycleFixture {
     maze.SetScreenPixels(80, 60);  // 7 x 5 cells
   }
 
-  // Runs the cycle until a handler requests the stop.
+  // Runs the cycle until a handler ends the program.
   void Run() {
     maze.RunCycle(window);
-    EXPECT_TRUE(maze.StopRequested());
+    EXPECT_TRUE(yielder.Ended());
   }
 };
 
@@ -55,10 +55,10 @@ TEST(RunCycleTest, RunsThePhasesInTurnUntilAStop) {
   std::vector<Stretch> seen;
   // False once the stop is requested: at the start of the eleventh stretch.
   const auto note = [&f, &seen] {
-    if (f.maze.StopRequested()) return false;
+    if (f.yielder.Ended()) return false;
     if (seen.empty() || seen.back().phase != f.maze.Phase()) {
       if (seen.size() == 10) {
-        f.maze.RequestStop();
+        f.yielder.End();
         return false;
       }
       seen.push_back({f.maze.Phase()});
@@ -109,7 +109,7 @@ TEST(RunCycleTest, EachPassLaysOutAFreshMaze) {
   f.window.Probe = [&] {
     halls.push_back(f.maze.Layout().HallWidth);
     backgrounds.push_back(f.settings.BackgroundColor);
-    if (halls.size() == 6) f.maze.RequestStop();
+    if (halls.size() == 6) f.yielder.End();
   };
   // Every carved maze is sound when the walls are shown.
   int shown = 0;
@@ -153,7 +153,7 @@ TEST(RunCycleTest, IdlesWhileNoMazeCanBeLaidOut) {
       if (pausedIn.empty() || pausedIn.back() != f.maze.Phase()) {
         pausedIn.push_back(f.maze.Phase());
       }
-      if (f.yielder.PauseYields == passes * 200001) f.maze.RequestStop();
+      if (f.yielder.PauseYields == passes * 200001) f.yielder.End();
     };
     f.Run();
     EXPECT_EQ(f.yielder.PauseYields, passes * 200001);
@@ -189,7 +189,7 @@ TEST(RunCycleTest, AnUnusableLayoutKeepsTheLastMazeForRepaints) {
       EXPECT_EQ(f.maze.Grid().CellData(), grid);
       EXPECT_EQ(f.maze.Layout().MazeCols, cols);
       EXPECT_EQ(f.maze.Layout().MazeRows, rows);
-      if (paints == 3) f.maze.RequestStop();
+      if (paints == 3) f.yielder.End();
     }
   };
   f.Run();
@@ -203,7 +203,7 @@ TEST(RunCycleTest, AnUnusableLayoutKeepsTheLastMazeForRepaints) {
 TEST(RunCycleTest, AStopWhileCarvingEndsTheCycleAtOnce) {
   CycleFixture f;
   f.yielder.OnStepYield = [&] {
-    if (f.yielder.StepYields == 10) f.maze.RequestStop();
+    if (f.yielder.StepYields == 10) f.yielder.End();
   };
   f.Run();
   EXPECT_EQ(f.maze.Phase(), kPhaseCarve);
@@ -224,7 +224,7 @@ TEST(RunCycleTest, AStopInAPauseLeavesThePhaseWhereItWas) {
     CycleFixture f;
     std::int64_t yieldsInPhase = 0;
     f.yielder.OnPauseYield = [&] {
-      if (f.maze.Phase() == phase && ++yieldsInPhase == 3) f.maze.RequestStop();
+      if (f.maze.Phase() == phase && ++yieldsInPhase == 3) f.yielder.End();
     };
     f.Run();
     EXPECT_EQ(f.maze.Phase(), phase);

@@ -32,8 +32,8 @@ TEST(RunOnce, DrawsWhatAPassOfTheCycleDrawsWithoutItsShowAndRestPauses) {
     OneMaze cycle(width, height);
     Maze& engine = cycle.program.Engine();
     const std::int16_t last = skipped ? kPhaseShow : kPhaseRest;
-    cycle.yielder.OnPauseYield = [&engine, last] {
-      if (engine.Phase() == last) engine.RequestStop();
+    cycle.yielder.OnPauseYield = [&engine, &cycle, last] {
+      if (engine.Phase() == last) cycle.yielder.End();
     };
     engine.RunCycle(cycle.window);
 

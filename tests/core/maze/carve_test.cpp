@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "pacing/pacer.h"
+#include "pacing/engine_yields.h"
 #include "test_values.h"
 
 namespace halvick::test {
@@ -42,7 +42,7 @@ struct CarveFixture : EngineFixture {
   const MazeGrid& Grid() const { return standalone ? own : maze.Grid(); }
   void Carve() {
     if (standalone) {
-      own.CarveMaze(draws, pacer);
+      own.CarveMaze(draws, yields);
     } else {
       maze.CarveMaze();
     }
@@ -51,7 +51,7 @@ struct CarveFixture : EngineFixture {
   bool standalone;
   MazeGrid own;
   RandomDraws draws{random};
-  Pacer pacer{yielder};
+  EngineYields yields{yielder};
 };
 
 Block BlockOf(const MazeGrid& grid, const MazeCase& c) {
@@ -205,7 +205,7 @@ TEST(CarveMazeTest, AStopInAStepYieldEndsTheCarvingThere) {
     int drawsSeen = 0;
     f.yielder.OnStepYield = [&] {
       if (f.yielder.StepYields != k.stopAt) return;
-      f.maze.RequestStop();
+      f.yielder.End();
       seen = f.maze.Grid();
       drawsSeen = f.random.Draws();
     };

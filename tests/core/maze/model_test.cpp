@@ -84,12 +84,12 @@ TEST(PauseTest, YieldsOncePlusFourPerWholeCountRoundedUp) {
   }
 }
 
-// A stop requested inside a yield ends the pause when that yield returns, and every later
+// The end of the program inside a yield ends the pause when that yield returns, and every later
 // pause ends at its first yield.
-TEST(PauseTest, AStopEndsThePauseAtTheYieldItCameIn) {
+TEST(PauseTest, TheEndEndsThePauseAtTheYieldItCameIn) {
   struct Case {
     float count;
-    std::int64_t stopAt;  // the yield whose handler requests the stop
+    std::int64_t stopAt;  // the yield whose handler ends the program
   };
   const std::vector<Case> cases = {{0.0f, 1},     {50000.0f, 1}, {50000.0f, 2},
                                    {50000.0f, 5}, {50000.0f, 6}, {2.5f, 13}};
@@ -97,11 +97,10 @@ TEST(PauseTest, AStopEndsThePauseAtTheYieldItCameIn) {
     SCOPED_TRACE(testing::Message() << "count " << c.count << ", stop at yield " << c.stopAt);
     EngineFixture f;
     f.yielder.OnPauseYield = [&] {
-      if (f.yielder.PauseYields == c.stopAt) f.maze.RequestStop();
+      if (f.yielder.PauseYields == c.stopAt) f.yielder.End();
     };
     EXPECT_FALSE(f.maze.Pause(c.count));
     EXPECT_EQ(f.yielder.PauseYields, c.stopAt);
-    EXPECT_TRUE(f.maze.StopRequested());
     EXPECT_FALSE(f.maze.Pause(150.0f));
     EXPECT_EQ(f.yielder.PauseYields, c.stopAt + 1);
   }
@@ -163,7 +162,7 @@ TEST(AllocateGridsTest, LargeGridsYieldBetweenBlocksAndAStopInOneLeavesNoGrid) {
         if (restart) {
           g.maze.Relayout(1920, 1080);
         } else {
-          g.maze.RequestStop();
+          g.yielder.End();
         }
       };
       g.maze.AllocateGrids();

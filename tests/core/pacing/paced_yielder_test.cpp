@@ -1,9 +1,9 @@
-// FramePacer over a fake clock: how long pauses last, that the owed time carries from one
+// PacedYielder over a fake clock: how long pauses last, that the owed time carries from one
 // short pause to the next, that waiting is done in the binding's wait (a bounded number of
 // wake-ups and clock readings), that events are pumped during long work, that what is drawn
 // is presented at most once per frame and soon, and how a busy spell is caught up.
 
-#include "pacing/frame_pacer.h"
+#include "pacing/paced_yielder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "pacing/pacer.h"
+#include "pacing/engine_yields.h"
 
 namespace halvick::test {
 namespace {
@@ -19,13 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 using Duration = FrameHost::Duration;
 
-constexpr Duration kFrame = FramePacer::kDefaultFrame;
+constexpr Duration kFrame = PacedYielder::kDefaultFrame;
 
 // A binding whose clock moves only when the test says so or when it waits. Its wait sleeps
 // for the whole timeout rounded up to a millisecond, as a system timer does, unless an event
 // is scripted to come sooner.
 class FakeHost : public FrameHost {
  public:
+  explicit FakeHost(Duration frame = kFrame) : FrameLength(frame) {}
+  Duration FrameLength;
   Duration Clock = 1000s;  // any origin
   bool Pending = false;    // something drawn is not shown yet
   std::int64_t Reads = 0, Waits = 0, Pumps = 0;
@@ -57,36 +59,35 @@ class FakeHost : public FrameHost {
     Pending = false;
   }
   bool PresentPending() override { return Pending; }
+  Duration Frame() const override { return FrameLength; }
 };
 
-// The binding's yield over the pacer, each yield costing the engine's own work.
-class PacedYielder : public Yielder {
+// The paced yielder with each yield costing the engine's own work, and counted.
+class CostedYielder : public PacedYielder {
  public:
-  explicit PacedYielder(FakeHost& host, Duration frame = kFrame) : Host(host), pacer(host, frame) {}
+  explicit CostedYielder(FakeHost& host) : PacedYielder(host), Host(host) {}
   void PauseYield() override {
     Host.Clock += YieldCost;
     ++PauseYields;
     if (OnPauseYield) OnPauseYield();
-    pacer.PauseYield();
+    PacedYielder::PauseYield();
   }
   void StepYield() override {
     Host.Clock += YieldCost;
-    pacer.StepYield();
+    PacedYielder::StepYield();
   }
-  std::uint32_t StepInterval() const override { return FramePacer::kStepInterval; }
 
   FakeHost& Host;
-  FramePacer pacer;
   Duration YieldCost{};
   std::int64_t PauseYields = 0;
   std::function<void()> OnPauseYield;
 };
 
 struct PacerFixture {
-  explicit PacerFixture(Duration frame = kFrame) : yielder(host, frame) {}
+  explicit PacerFixture(Duration frame = kFrame) : host(frame) {}
   FakeHost host;
-  PacedYielder yielder;
-  Pacer engine{yielder};  // the engine's Pause, as the run cycle and the walk call it
+  CostedYielder yielder{host};
+  EngineYields engine{yielder};  // the engine's Pause, as the run cycle and the walk call it
 
   Duration Elapsed(const std::function<void()>& work) {
     const Duration start = host.Clock;
@@ -102,7 +103,7 @@ double Ms(Duration d) { return std::chrono::duration<double, std::milli>(d).coun
 // While something is drawn (the walk draws a marker after each try) a wait comes once the
 // least wait (50 ms at 60 Hz) is owed; over a still picture once 100 ms is owed. So a pause ends at
 // most that much early, and a timer's unit late. The wake-ups and clock readings stay few.
-TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
+TEST(PacedYielderTest, PausesLastTheirSlicesWithFewWakeUps) {
   struct Case {
     const char* what;
     float count;
@@ -130,8 +131,8 @@ TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
         if (c.draws) f.host.Pending = true;
       }
     });
-    const Duration expected = f.yielder.PauseYields * FramePacer::kSlice;
-    const Duration leastWait = c.draws ? FramePacer::kLeastWait : FramePacer::kQuietWait;
+    const Duration expected = f.yielder.PauseYields * PacedYielder::kSlice;
+    const Duration leastWait = c.draws ? PacedYielder::kLeastWait : PacedYielder::kQuietWait;
     EXPECT_GE(Ms(elapsed), Ms(expected - leastWait - 1ms));
     EXPECT_LE(Ms(elapsed), Ms(expected + 1ms + c.yieldCost));
     // No busy waiting: one wake-up per least wait's worth at most (and one per frame for a
@@ -141,8 +142,8 @@ TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
         expected / leastWait + static_cast<std::int64_t>(f.host.Presents.size()) + 2;
     EXPECT_LE(f.host.Waits, mostWaits);
     EXPECT_LE(f.host.Reads,
-              f.yielder.PauseYields / FramePacer::kSlicesPerCheck + 2 * f.host.Waits + 2);
-    if (c.yieldCost < FramePacer::kSlice) {
+              f.yielder.PauseYields / PacedYielder::kSlicesPerCheck + 2 * f.host.Waits + 2);
+    if (c.yieldCost < PacedYielder::kSlice) {
       EXPECT_GE(f.host.Waits, expected / leastWait / 2);  // the time is waited, not spun
     }
   }
@@ -151,7 +152,7 @@ TEST(FramePacerTest, PausesLastTheirSlicesWithFewWakeUps) {
 // A spell of work that the pause did not count (a busy machine, a slow handler) is caught
 // up by running slices back to back when the deadline is at most 100 ms behind; further
 // behind, the deadline starts afresh and the pause is longer by the spell.
-TEST(FramePacerTest, CatchesUpAShortBusySpellAndStartsAfreshAfterALongOne) {
+TEST(PacedYielderTest, CatchesUpAShortBusySpellAndStartsAfreshAfterALongOne) {
   struct Case {
     Duration spell;
     Duration expected;
@@ -166,13 +167,13 @@ TEST(FramePacerTest, CatchesUpAShortBusySpellAndStartsAfreshAfterALongOne) {
     const Duration elapsed = f.Elapsed([&] { f.engine.Pause(50000); });
     // Starting afresh also drops what was owed (under a wait's worth), and the pause may end
     // a wait's worth early.
-    EXPECT_GE(Ms(elapsed), Ms(c.expected - 2 * FramePacer::kQuietWait - 2ms));
+    EXPECT_GE(Ms(elapsed), Ms(c.expected - 2 * PacedYielder::kQuietWait - 2ms));
     EXPECT_LE(Ms(elapsed), Ms(c.expected + 2ms));
   }
 }
 
 // Work before a pause (carving's step yields, a refresh's input pumps) is no part of it.
-TEST(FramePacerTest, WorkBeforeAPauseIsNoPartOfIt) {
+TEST(PacedYielderTest, WorkBeforeAPauseIsNoPartOfIt) {
   for (const bool carving : {true, false}) {
     SCOPED_TRACE(carving ? "carving" : "refresh");
     PacerFixture f;
@@ -180,13 +181,13 @@ TEST(FramePacerTest, WorkBeforeAPauseIsNoPartOfIt) {
     for (int i = 0; i < 5000; ++i) {  // 50 ms of work
       f.host.Clock += 10us;
       if (carving) {
-        f.yielder.pacer.StepYield();
+        f.yielder.StepYield();
       } else {
-        f.yielder.pacer.PumpInput();
+        f.yielder.PumpInput();
       }
     }
     const double pause = Ms(f.Elapsed([&] { f.engine.Pause(50000); }));
-    EXPECT_GE(pause, 5000 - Ms(FramePacer::kQuietWait) - 1);
+    EXPECT_GE(pause, 5000 - Ms(PacedYielder::kQuietWait) - 1);
     EXPECT_LE(pause, 5001);
   }
 }
@@ -194,14 +195,14 @@ TEST(FramePacerTest, WorkBeforeAPauseIsNoPartOfIt) {
 // Carving: a step yield reads the clock once, and events are pumped once a millisecond,
 // with what was drawn presented at most once a frame. A refresh's input pump presents
 // nothing.
-TEST(FramePacerTest, PumpsDuringLongWork) {
+TEST(PacedYielderTest, PumpsDuringLongWork) {
   PacerFixture f;
   f.host.Pending = true;
   const int calls = 200000;  // 1 s of carving: 512 steps of about 10 ns per call
   for (int i = 0; i < calls; ++i) {
     f.host.Clock += 5us;
     f.host.Pending = true;
-    f.yielder.pacer.StepYield();
+    f.yielder.StepYield();
   }
   EXPECT_EQ(f.host.Reads, calls);
   EXPECT_EQ(f.host.Waits, 0);
@@ -214,7 +215,7 @@ TEST(FramePacerTest, PumpsDuringLongWork) {
   const std::size_t presents = f.host.Presents.size();
   for (int i = 0; i < 100000; ++i) {  // 1 s of a refresh
     f.host.Clock += 10us;
-    EXPECT_TRUE(f.yielder.pacer.PumpInput());
+    EXPECT_TRUE(f.yielder.PumpInput());
   }
   EXPECT_GE(f.host.Pumps - pumps, 950);
   EXPECT_LE(f.host.Pumps - pumps, 1001);
@@ -225,7 +226,7 @@ TEST(FramePacerTest, PumpsDuringLongWork) {
 // look at a wall). What a pause drew is shown when the wait for its time ends: never before
 // the time it was drawn for, at most the least wait and a timer's unit after, with the least
 // wait (two frames, at least 50 ms) between presents, and no wake-up that shows nothing.
-TEST(FramePacerTest, PresentsWhatWasDrawnOnTimeOncePerLeastWait) {
+TEST(PacedYielderTest, PresentsWhatWasDrawnOnTimeOncePerLeastWait) {
   struct Case {
     const char* what;
     int drawEvery;  // tries per drawing
@@ -253,13 +254,13 @@ TEST(FramePacerTest, PresentsWhatWasDrawnOnTimeOncePerLeastWait) {
       if (i % c.drawEvery == 0) {
         f.host.Pending = true;
         drawn.push_back(
-            {f.host.Presents.size(), start + f.yielder.PauseYields * FramePacer::kSlice});
+            {f.host.Presents.size(), start + f.yielder.PauseYields * PacedYielder::kSlice});
       }
     }
     // Each wake-up of the walk shows something, but for one of the 100 ms waits that a
     // stretch of tries drawing nothing runs into.
-    const Duration stretch = c.drawEvery * (1 + 4 * 150) * FramePacer::kSlice;
-    const std::int64_t quiet = stretch / FramePacer::kQuietWait;
+    const Duration stretch = c.drawEvery * (1 + 4 * 150) * PacedYielder::kSlice;
+    const std::int64_t quiet = stretch / PacedYielder::kQuietWait;
     EXPECT_LE(f.host.Waits - static_cast<std::int64_t>(f.host.Presents.size()),
               static_cast<std::int64_t>(drawn.size()) * quiet + 1);
     f.engine.Pause(50000);  // the next pause shows the last one
@@ -276,24 +277,24 @@ TEST(FramePacerTest, PresentsWhatWasDrawnOnTimeOncePerLeastWait) {
   }
 }
 
-// A stop from a handler in the wait ends the wait at once; every later yield returns without
-// reading the clock or waiting.
-TEST(FramePacerTest, AStopEndsTheWaitAndLaterYields) {
+// The end of the program from a handler in the wait (one flag, set once) ends the wait at
+// once and the engine's pause with it; every later yield returns without reading the clock
+// or waiting.
+TEST(PacedYielderTest, TheEndLeavesTheWaitThePauseAndLaterYields) {
   PacerFixture f;
   f.host.EventAfter = 1234ms;
-  f.host.Event = [&] {
-    f.yielder.pacer.Stop();
-    f.engine.RequestStop();
-  };
+  f.host.Event = [&] { f.yielder.End(); };
   const Duration elapsed = f.Elapsed([&] { EXPECT_FALSE(f.engine.Pause(50000)); });
   EXPECT_NEAR(Ms(elapsed), 1234, 1);
+  EXPECT_TRUE(f.engine.Ended());
+  EXPECT_TRUE(f.engine.Interrupted());
   const std::int64_t reads = f.host.Reads, waits = f.host.Waits, pumps = f.host.Pumps;
   for (int i = 0; i < 100000; ++i) {
-    f.yielder.pacer.PauseYield();
-    f.yielder.pacer.StepYield();
+    f.yielder.PauseYield();
+    f.yielder.StepYield();
   }
-  EXPECT_FALSE(f.yielder.pacer.PumpInput());
-  EXPECT_FALSE(f.yielder.pacer.Wait(1s));
+  EXPECT_FALSE(f.yielder.PumpInput());
+  EXPECT_FALSE(f.yielder.Wait(1s));
   EXPECT_EQ(f.host.Reads, reads);
   EXPECT_EQ(f.host.Waits, waits);
   EXPECT_EQ(f.host.Pumps, pumps);
@@ -301,27 +302,27 @@ TEST(FramePacerTest, AStopEndsTheWaitAndLaterYields) {
 
 // Yields from a handler that runs inside a wait (a modal loop of the platform's) do not
 // start a wait of their own.
-TEST(FramePacerTest, YieldsInsideAWaitReturnAtOnce) {
+TEST(PacedYielderTest, YieldsInsideAWaitReturnAtOnce) {
   PacerFixture f;
   std::int64_t waitsInside = -1;
   f.host.EventAfter = 10ms;
   f.host.Event = [&] {
     const std::int64_t before = f.host.Waits;
-    for (int i = 0; i < 200000; ++i) f.yielder.pacer.PauseYield();
-    f.yielder.pacer.StepYield();
+    for (int i = 0; i < 200000; ++i) f.yielder.PauseYield();
+    f.yielder.StepYield();
     waitsInside = f.host.Waits - before;
   };
   const double pause = Ms(f.Elapsed([&] { f.engine.Pause(50000); }));
-  EXPECT_GE(pause, 5000 - Ms(FramePacer::kQuietWait) - 1);
+  EXPECT_GE(pause, 5000 - Ms(PacedYielder::kQuietWait) - 1);
   EXPECT_LE(pause, 5001);
   EXPECT_EQ(waitsInside, 0);
 }
 
 // A wait for something outside the engine lasts its time and shows what was drawn.
-TEST(FramePacerTest, AWaitOfItsOwnLastsItsTimeAndPresents) {
+TEST(PacedYielderTest, AWaitOfItsOwnLastsItsTimeAndPresents) {
   PacerFixture f;
   f.host.Pending = true;
-  EXPECT_NEAR(Ms(f.Elapsed([&] { EXPECT_TRUE(f.yielder.pacer.Wait(200ms)); })), 200, 1);
+  EXPECT_NEAR(Ms(f.Elapsed([&] { EXPECT_TRUE(f.yielder.Wait(200ms)); })), 200, 1);
   EXPECT_EQ(f.host.Presents.size(), 1u);
   EXPECT_LE(f.host.Waits, 2);
 }
