@@ -1,7 +1,10 @@
 #include "bindings/qt/dialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -11,11 +14,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <functional>
 
 #include "bindings/qt/image_surface.h"
+#include "dialogs/form_fit.h"
 
 namespace halvick::qt {
 
@@ -38,6 +45,7 @@ int NeededHeight(const ControlSpec& control, const QWidget* widget) {
   switch (control.Kind) {
     case ControlKind::kTextBox:
     case ControlKind::kOptionButton:
+    case ControlKind::kCheckBox:
     case ControlKind::kButton:
       return widget->sizeHint().height();
     case ControlKind::kLabel: {
@@ -109,11 +117,26 @@ void GrowToFit(QWidget* form, const FormSpec& table,
   if (height != form->height()) form->setFixedSize(form->width(), height);
 }
 
+// The width a number box needs to show kWidestNumber whole in its font: the text, the
+// style's frame around the contents, the text margins, QLineEdit's own margin of 2 pixels on
+// each side and the cursor.
+int NumberBoxWidth(QLineEdit* edit) {
+  edit->ensurePolished();  // a style may set its margins only then
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth =
+      edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  const QMargins margins = edit->textMargins();
+  return edit->fontMetrics().horizontalAdvance(Text(kWidestNumber)) +
+         (edit->width() - contents.width()) + margins.left() + margins.right() + 2 * 2 + 1;
+}
+
 // A form's controls as widgets: containers first, so that their members find their parent.
 // Returns the widgets by name; the tab order follows TabIndex.
 template <typename Make>
 std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const FormSpec& table,
-                                                       Make make) {
+                                                       LabelText labels, Make make) {
   std::map<std::string, QWidget*, std::less<>> widgets;
   for (int pass = 0; pass < 2; ++pass) {
     for (const ControlSpec& control : table.Controls) {
@@ -139,32 +162,30 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
       widgets[std::string(control->Name)]->lower();
     }
   }
-  // Captions that do not fit grow their controls (FitCaption); if one still does not fit, the
-  // whole form takes a smaller font, a pixel at a time.
-  for (QFont font = form->font();; font.setPixelSize(font.pixelSize() - 1)) {
-    form->setFont(font);
-    bool allFit = true;
-    for (const ControlSpec& control : table.Controls) {
-      if (control.Kind != ControlKind::kLabel && control.Kind != ControlKind::kOptionButton) {
-        continue;
-      }
-      QWidget* widget = widgets[std::string(control.Name)];
-      if (!widget->parentWidget()) continue;
-      QRect place = PixelRect(control);
-      widget->setGeometry(place);
-      const auto* label = qobject_cast<QLabel*>(widget);
-      if (label && label->wordWrap()) {
-        allFit = allFit && label->heightForWidth(place.width()) <= place.height();
-        continue;
-      }
-      const int wanted = widget->sizeHint().width();
-      const PixelPlace fitted =
-          FitCaption(control, {place.x(), place.y(), place.width(), place.height()}, wanted,
-                     widget->parentWidget()->width());
-      widget->setGeometry(fitted.Left, fitted.Top, fitted.Width, fitted.Height);
-      allFit = allFit && wanted <= fitted.Width;
+  // Every text whole (FitForm): the form's font at each size tried, each widget measured as
+  // its style lays it out.
+  const FormFit fit = FitForm(
+      table, 96, labels, form->font().pixelSize(), 8,
+      [&](const ControlSpec& control, std::int32_t size, std::int32_t wrapWidth) -> std::int32_t {
+        if (form->font().pixelSize() != size) {
+          QFont font = form->font();
+          font.setPixelSize(size);
+          form->setFont(font);
+        }
+        QWidget* widget = Find(widgets, control.Name);
+        if (!widget) return 0;
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return NumberBoxWidth(edit);
+        if (wrapWidth > 0) return static_cast<QLabel*>(widget)->heightForWidth(wrapWidth);
+        return widget->sizeHint().width();
+      });
+  QFont font = form->font();
+  font.setPixelSize(fit.FontSize);
+  form->setFont(font);
+  for (std::size_t i = 0; i < table.Controls.size(); ++i) {
+    const PixelPlace& place = fit.Places[i];
+    if (QWidget* widget = Find(widgets, table.Controls[i].Name)) {
+      widget->setGeometry(place.Left, place.Top, place.Width, place.Height);
     }
-    if (allFit || font.pixelSize() <= 8) break;
   }
   // Then the heights the style needs for each control's text.
   GrowToFit(form, table, widgets);
@@ -172,14 +193,14 @@ std::map<std::string, QWidget*, std::less<>> BuildForm(QWidget* form, const Form
   QWidget* previous = nullptr;
   for (const ControlSpec* control : table.TabOrder()) {
     if (control->TabIndex < 0) continue;
-    QWidget* widget = widgets[std::string(control->Name)];
+    QWidget* widget = Find(widgets, control->Name);
     if (control->Kind == ControlKind::kLabel) {
       if (const ControlSpec* target = table.FocusTargetOf(*control)) {
-        static_cast<QLabel*>(widget)->setBuddy(widgets[std::string(target->Name)]);
+        static_cast<QLabel*>(widget)->setBuddy(Find(widgets, target->Name));
       }
       continue;
     }
-    if (widget->focusPolicy() == Qt::NoFocus) continue;
+    if (!widget || widget->focusPolicy() == Qt::NoFocus) continue;
     if (previous) QWidget::setTabOrder(previous, widget);
     previous = widget;
   }
@@ -278,8 +299,29 @@ void FrameWidget::paintEvent(QPaintEvent*) {
   painter.drawRect(FrameRect().adjusted(0, 0, -1, -1));
 }
 
+std::vector<ScreenRect> WorkAreas() {
+  std::vector<ScreenRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  QList<QScreen*> screens = QGuiApplication::screens();
+  std::stable_partition(screens.begin(), screens.end(),
+                        [primary](const QScreen* screen) { return screen == primary; });
+  for (const QScreen* screen : screens) {
+    const QRect area = screen->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return areas;
+}
+
+namespace {
+
+ScreenRect ScreenRectOf(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+}  // namespace
+
 ConfigurationWidget::ConfigurationWidget(ConfigurationDialog& logic, AboutBox& about)
-    : logic_(logic), about_(about) {
+    : presenter_(logic, *this), about_(about) {
   setFont(DialogFont());
   setWindowTitle(Caption(kConfigurationForm.Caption));
   setWindowIcon(ProgramIcons());
@@ -291,11 +333,13 @@ ConfigurationWidget::ConfigurationWidget(ConfigurationDialog& logic, AboutBox& a
 }
 
 void ConfigurationWidget::Build() {
-  controls_ = BuildForm(this, kConfigurationForm,
+  controls_ = BuildForm(this, kConfigurationForm, LabelText::kOneLine,
                         [](const ControlSpec& control, QWidget* parent) -> QWidget* {
                           switch (control.Kind) {
                             case ControlKind::kOptionButton:
                               return new QRadioButton(Caption(control.Caption), parent);
+                            case ControlKind::kCheckBox:
+                              return new QCheckBox(Caption(control.Caption), parent);
                             case ControlKind::kLabel:
                               return MakeLabel(control, parent);
                             case ControlKind::kSwatch:
@@ -326,22 +370,23 @@ void ConfigurationWidget::Build() {
     QWidget* widget = Control(name);
     switch (control.Kind) {
       case ControlKind::kOptionButton:
-        connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, this,
-                [this, name] { Click(name); });
+      case ControlKind::kCheckBox:
+        connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this,
+                [this, name] { presenter_.Click(name); });
         break;
       case ControlKind::kSwatch:
         connect(static_cast<SwatchWidget*>(widget), &SwatchWidget::clicked, this,
-                [this, name] { Click(name); });
+                [this, name] { presenter_.Click(name); });
         break;
       case ControlKind::kButton:
         connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
-                [this, name] { Click(name); });
+                [this, name] { presenter_.Click(name); });
         break;
       case ControlKind::kTextBox:
         textBoxes_.emplace(widget, name);
         widget->installEventFilter(this);
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
-                [this, name](const QString& text) { logic_.ChangeText(name, StdText(text)); });
+                [this, name](const QString& text) { presenter_.TextChanged(name, StdText(text)); });
         break;
       case ControlKind::kListBox: {
         // The selected entry, not the current one: the list makes its first entry current,
@@ -349,7 +394,7 @@ void ConfigurationWidget::Build() {
         auto* list = static_cast<QListWidget*>(widget);
         connect(list, &QListWidget::itemSelectionChanged, this, [this, name, list] {
           const QList<QListWidgetItem*> selected = list->selectedItems();
-          logic_.SelectEntry(name, selected.isEmpty() ? -1 : list->row(selected.front()));
+          presenter_.SelectionChanged(name, selected.isEmpty() ? -1 : list->row(selected.front()));
         });
         break;
       }
@@ -362,59 +407,47 @@ void ConfigurationWidget::Build() {
 QWidget* ConfigurationWidget::Control(std::string_view name) const { return Find(controls_, name); }
 
 void ConfigurationWidget::Load() {
-  logic_.Form_Load(*this);
-  ShowControls();
+  presenter_.Load(*this);
   if (const ControlSpec* first = kConfigurationForm.FirstFocus()) {
     if (QWidget* widget = Control(first->Name)) widget->setFocus(Qt::OtherFocusReason);
   }
+  const std::vector<ScreenRect> areas = WorkAreas();
+  const QPoint pointer = QCursor::pos();
+  const ScreenRect place =
+      PlaceConfiguration(areas, std::nullopt, {pointer.x(), pointer.y()},
+                         frameGeometry().width(), frameGeometry().height());
+  move(place.Left, place.Top);
 }
 
-void ConfigurationWidget::Click(std::string_view control) {
-  Run([this, control] { logic_.Click(control); });
+void ConfigurationWidget::SetText(const ControlSpec& control, std::string_view text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(control.Name))) edit->setText(Text(text));
 }
 
-template <typename Handler>
-void ConfigurationWidget::Run(Handler handler) {
-  handler();
-  if (!closedByLogic_) ShowControls();
-}
-
-void ConfigurationWidget::ShowControls() {
-  for (const ControlSpec& control : kConfigurationForm.Controls) {
-    const ControlView view = logic_.View(control.Name);
-    QWidget* widget = Control(control.Name);
-    switch (control.Kind) {
-      case ControlKind::kOptionButton:
-        static_cast<QRadioButton*>(widget)->setChecked(view.Checked);
-        break;
-      case ControlKind::kSwatch:
-        static_cast<SwatchWidget*>(widget)->SetColor(view.BackColor);
-        widget->setEnabled(view.Enabled);
-        break;
-      case ControlKind::kTextBox: {
-        auto* edit = static_cast<QLineEdit*>(widget);
-        const QString wanted = Text(view.Text);
-        if (edit->text() != wanted) edit->setText(wanted);
-        break;
-      }
-      case ControlKind::kListBox: {
-        auto* list = static_cast<QListWidget*>(widget);
-        const QSignalBlocker blocker(list);
-        QStringList items;
-        for (const std::string& entry : view.Items) items << Text(entry);
-        QStringList shown;
-        for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
-        if (shown != items) {
-          list->clear();
-          list->addItems(items);
-        }
-        list->setCurrentRow(view.ListIndex);
-        break;
-      }
-      default:
-        break;
-    }
+void ConfigurationWidget::SetChecked(const ControlSpec& control, bool checked) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Control(control.Name))) {
+    button->setChecked(checked);
   }
+}
+
+void ConfigurationWidget::SetColor(const ControlSpec& control, Color color) {
+  if (auto* swatch = qobject_cast<SwatchWidget*>(Control(control.Name))) swatch->SetColor(color);
+}
+
+void ConfigurationWidget::SetItems(const ControlSpec& control, std::span<const std::string> items) {
+  auto* list = qobject_cast<QListWidget*>(Control(control.Name));
+  if (!list) return;
+  QStringList texts;
+  for (const std::string& entry : items) texts << Text(entry);
+  list->clear();
+  list->addItems(texts);
+}
+
+void ConfigurationWidget::SetSelection(const ControlSpec& control, std::int32_t index) {
+  if (auto* list = qobject_cast<QListWidget*>(Control(control.Name))) list->setCurrentRow(index);
+}
+
+void ConfigurationWidget::SetEnabled(const ControlSpec& control, bool enabled) {
+  if (QWidget* widget = Control(control.Name)) widget->setEnabled(enabled);
 }
 
 bool ConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -425,8 +458,7 @@ bool ConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
     // of the form's own.
     if (found != textBoxes_.end() && reason != Qt::ActiveWindowFocusReason &&
         reason != Qt::PopupFocusReason) {
-      const std::string_view name = found->second;
-      Run([this, name] { logic_.LostFocus(name); });
+      presenter_.LostFocus(found->second);
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -484,12 +516,10 @@ std::optional<std::string> ConfigurationWidget::GetOpenFileNameA(const OpenFileR
   return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
-void ConfigurationWidget::reject() {
-  if (const ControlSpec* cancel = kConfigurationForm.CancelButton()) Click(cancel->Name);
-}
+void ConfigurationWidget::reject() { presenter_.PressCancel(); }
 
 void ConfigurationWidget::closeEvent(QCloseEvent* event) {
-  if (!closedByLogic_) logic_.Form_Unload();
+  if (!closedByLogic_) presenter_.CloseBox();
   event->accept();
 }
 
@@ -499,8 +529,9 @@ AboutWidget::AboutWidget(AboutBox& logic, QWidget* parent) : QDialog(parent), lo
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(TwipsToPixels(kAboutForm.ClientWidth), TwipsToPixels(kAboutForm.ClientHeight));
   setModal(true);
-  controls_ =
-      BuildForm(this, kAboutForm, [](const ControlSpec& control, QWidget* container) -> QWidget* {
+  controls_ = BuildForm(
+      this, kAboutForm, LabelText::kWrapped,
+      [](const ControlSpec& control, QWidget* container) -> QWidget* {
         switch (control.Kind) {
           case ControlKind::kIcon: {
             auto* icon = new QLabel(container);
@@ -533,12 +564,20 @@ AboutWidget::AboutWidget(AboutBox& logic, QWidget* parent) : QDialog(parent), lo
 void AboutWidget::Load() {
   logic_.Form_Load(*this);
   setWindowTitle(Text(logic_.Caption()));
-  for (const ControlSpec& control : kAboutForm.Controls) {
-    if (control.Kind != ControlKind::kLabel) continue;
-    static_cast<QLabel*>(Control(control.Name))->setText(Text(logic_.Text(control.Name)));
+  ShowAboutTexts(logic_, *this);
+  // Centred over the settings dialog, whole on its monitor; the box's frame is taken to be
+  // as large as its parent's, which is shown already.
+  QSize size = frameGeometry().size();
+  if (const QWidget* parent = parentWidget()) {
+    size += parent->frameGeometry().size() - parent->size();
+    const ScreenRect place =
+        PlaceAbout(WorkAreas(), ScreenRectOf(parent->frameGeometry()), size.width(), size.height());
+    move(place.Left, place.Top);
   }
-  // The stored place on the screen.
-  move(TwipsToPixels(kAboutForm.Left), TwipsToPixels(kAboutForm.Top));
+}
+
+void AboutWidget::SetText(const ControlSpec& control, std::string_view text) {
+  if (auto* label = qobject_cast<QLabel*>(Control(control.Name))) label->setText(Text(text));
 }
 
 QWidget* AboutWidget::Control(std::string_view name) const { return Find(controls_, name); }

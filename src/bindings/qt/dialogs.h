@@ -4,12 +4,16 @@
 #include <QFrame>
 #include <QIcon>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "dialogs/dialog_services.h"
 #include "dialogs/about_box.h"
 #include "dialogs/configuration.h"
+#include "dialogs/dialog_presenter.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/window_place.h"
 
 class QLineEdit;
 class QListWidget;
@@ -56,12 +60,14 @@ class FrameWidget : public QWidget {
 };
 
 // The configuration dialog: widgets built from kConfigurationForm at 15 twips to a pixel,
-// showing the state of the core's ConfigurationDialog after every handler.
-class ConfigurationWidget : public QDialog, public ConfigurationWindow {
+// each forwarding what the user does to the core's presenter, which shows the state of
+// ConfigurationDialog after every handler.
+class ConfigurationWidget : public QDialog, public ConfigurationWindow, private ControlSink {
  public:
   ConfigurationWidget(ConfigurationDialog& logic, AboutBox& about);
 
-  // Runs Form_Load and shows the controls' state; then the binding shows the dialog.
+  // Runs Form_Load, shows the controls' state and places the dialog centred on the monitor
+  // with the pointer; then the binding shows it.
   void Load();
   // The widget of a control of the form by its name ("picBG", "Label1(4)").
   QWidget* Control(std::string_view name) const;
@@ -79,14 +85,15 @@ class ConfigurationWidget : public QDialog, public ConfigurationWindow {
 
  private:
   void Build();
-  // Runs a handler of the logic, then shows the controls' state.
-  template <typename Handler>
-  void Run(Handler handler);
-  void ShowControls();
-  // A click on the control named control, then the controls' state.
-  void Click(std::string_view control);
 
-  ConfigurationDialog& logic_;
+  void SetText(const ControlSpec& control, std::string_view text) override;
+  void SetChecked(const ControlSpec& control, bool checked) override;
+  void SetColor(const ControlSpec& control, Color color) override;
+  void SetItems(const ControlSpec& control, std::span<const std::string> items) override;
+  void SetSelection(const ControlSpec& control, std::int32_t index) override;
+  void SetEnabled(const ControlSpec& control, bool enabled) override;
+
+  ConfigurationPresenter presenter_;
   AboutBox& about_;
   std::map<std::string, QWidget*, std::less<>> controls_;
   std::map<QObject*, std::string_view> textBoxes_;  // each text box's control name
@@ -94,10 +101,11 @@ class ConfigurationWidget : public QDialog, public ConfigurationWindow {
 };
 
 // The About box, built from kAboutForm, with the texts of the core's AboutBox.
-class AboutWidget : public QDialog, public DialogWindow {
+class AboutWidget : public QDialog, public DialogWindow, private ControlSink {
  public:
   AboutWidget(AboutBox& logic, QWidget* parent);
-  // Runs Form_Load and shows the texts.
+  // Runs Form_Load, shows the texts and places the box centred over its parent, whole on the
+  // parent's monitor.
   void Load();
   QWidget* Control(std::string_view name) const;
 
@@ -109,9 +117,14 @@ class AboutWidget : public QDialog, public DialogWindow {
   void accept() override;  // Enter
 
  private:
+  void SetText(const ControlSpec& control, std::string_view text) override;
+
   AboutBox& logic_;
   std::map<std::string, QWidget*, std::less<>> controls_;
 };
+
+// The work areas of the desktop's screens (QScreen::availableGeometry), the primary first.
+std::vector<ScreenRect> WorkAreas();
 
 // Turns a caption of the form into Qt's, which reads '&' the same way.
 QString Caption(std::string_view text);

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/program.h"
 #include "bindings/win32/control_ids.h"
 #include "bindings/win32/dpi.h"
+#include "bindings/win32/monitors.h"
 #include "dialogs/about_box.h"
 #include "dialogs/configuration.h"
 #include "dialogs/dialog_layout.h"
+#include "dialogs/form_fit.h"
+#include "dialogs/window_place.h"
 
 namespace halvick::win32 {
 
@@ -24,10 +26,7 @@ namespace {
 
 // Pixels for a length in twips at the dialog's resolution: the forms' own scale (15 twips to
 // a pixel) at 96 dots per inch; at other settings the dialog font grows, and so do the forms.
-int Pixels(std::int32_t twips, int dpi) {
-  if (dpi == kBaseDpi) return TwipsToPixels(twips);
-  return MulDiv(twips, dpi, 1440);
-}
+int Pixels(std::int32_t twips, int dpi) { return TwipsToPixels(twips, dpi); }
 
 // An empty dialog template (the controls are created in WM_INITDIALOG) in the dialog font.
 std::vector<WORD> EmptyTemplate(DWORD style) {
@@ -45,13 +44,16 @@ std::vector<WORD> EmptyTemplate(DWORD style) {
   return words;
 }
 
-// Sizes the dialog's client area to the form's and places it at the form's stored position.
-void PlaceForm(HWND dialog, const FormSpec& form, int dpi) {
+// Sizes the dialog's client area to the form's and places the whole window where the place
+// function puts a window of that size.
+template <typename Place>
+void PlaceForm(HWND dialog, const FormSpec& form, int dpi, Place place) {
   RECT rect{0, 0, Pixels(form.ClientWidth, dpi), Pixels(form.ClientHeight, dpi)};
   AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
-  SetWindowPos(dialog, nullptr, Pixels(form.Left, dpi), Pixels(form.Top, dpi),
-               rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const ScreenRect at = place(rect.right - rect.left, rect.bottom - rect.top);
+  SetWindowPos(dialog, nullptr, at.Left, at.Top, at.Width, at.Height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The control of an identifier, or nullptr. IDCANCEL (Escape, and the About box's close box)
@@ -64,89 +66,95 @@ const ControlSpec* ControlOf(const FormSpec& form, int id) {
   return nullptr;
 }
 
-// A control with a caption that must show whole: its window and its place from the table.
-struct Captioned {
-  HWND Window;
-  const ControlSpec* Control;
-  PixelPlace Place;      // inside its container
-  int OriginX, OriginY;  // the container's place in the dialog
-  std::int32_t Room;     // the container's width
-  bool Wraps;            // the text wraps at the control's width (the About box's texts)
-};
-
-// Whether the control's text shows whole in the font, and the place it takes. A text on one
-// line needs its width (its access key's '&' taken out, and for an option button the button
-// and the gap before the text) and grows its control (FitCaption); a wrapping text needs the
-// height of its lines at the control's width.
-bool CaptionFits(const Captioned& captioned, HFONT font, PixelPlace& place) {
-  place = captioned.Place;
-  HDC dc = GetDC(captioned.Window);
-  if (!dc) return true;
+// The pixels a control's text needs in a font (MeasureText): a caption's width on one line,
+// its access key's '&' taken out, with the mark and the gap before the text for an option
+// button or a check box; a wrapping label's height at the width; a text box's widest number
+// with its margins, its sunken edge and the caret.
+std::int32_t TextNeed(HWND control, const ControlSpec& spec, HFONT font, std::int32_t wrapWidth) {
+  HDC dc = GetDC(control);
+  if (!dc) return 0;
   const HGDIOBJ previous = SelectObject(dc, font);
-  char text[1024] = {};
-  GetWindowTextA(captioned.Window, text, sizeof text);
-  RECT extent{0, 0, captioned.Wraps ? place.Width : 0, 0};
-  DrawTextA(dc, text, -1, &extent, DT_CALCRECT | (captioned.Wraps ? DT_WORDBREAK : DT_SINGLELINE));
-  SelectObject(dc, previous);
-  ReleaseDC(captioned.Window, dc);
-  if (captioned.Wraps) return extent.bottom - extent.top <= place.Height;
-  std::int32_t wanted = extent.right - extent.left;
-  if (captioned.Control->Kind == ControlKind::kOptionButton) {
-    // The button, the gap to the text and the focus rectangle around the text.
-    wanted += GetSystemMetrics(SM_CXMENUCHECK) + 6;
+  std::int32_t need = 0;
+  if (spec.Kind == ControlKind::kTextBox) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, kWidestNumber.data(), static_cast<int>(kWidestNumber.size()), &size);
+    const auto margins = static_cast<DWORD>(SendMessageA(control, EM_GETMARGINS, 0, 0));
+    need = size.cx + LOWORD(margins) + HIWORD(margins) + 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+  } else {
+    char text[1024] = {};
+    GetWindowTextA(control, text, sizeof text);
+    RECT extent{0, 0, wrapWidth, 0};
+    DrawTextA(dc, text, -1, &extent,
+              DT_CALCRECT | (wrapWidth > 0 ? UINT{DT_WORDBREAK} : UINT{DT_SINGLELINE}));
+    need = wrapWidth > 0 ? extent.bottom - extent.top : extent.right - extent.left;
+    if (spec.Kind == ControlKind::kOptionButton || spec.Kind == ControlKind::kCheckBox) {
+      // The mark, the gap to the text and the focus rectangle around the text.
+      need += GetSystemMetrics(SM_CXMENUCHECK) + 6;
+    }
   }
-  place = FitCaption(*captioned.Control, place, wanted, captioned.Room);
-  return wanted <= place.Width;
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return need;
 }
 
-// Places the captioned controls so that each text shows whole (CaptionFits). If one still
-// does not, every control of the dialog takes a smaller copy of the dialog's font, a pixel
-// at a time down to 8 pixels; the copy is returned, for the dialog to keep while it lives
-// (nullptr when the dialog's own font served).
-FontHandle FitCaptions(HWND dialog, const std::vector<Captioned>& captioned) {
+// Shows every text of the dialog whole (FitForm) and places its controls so; the icon keeps
+// its own size. When a smaller copy of the dialog's font was needed, every control takes it
+// and it is returned, for the dialog to keep while it lives (nullptr when the dialog's own
+// font served).
+FontHandle FitTexts(HWND dialog, const FormSpec& form, int dpi, LabelText labels) {
   const auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
   LOGFONTA shape{};
   if (!dialogFont || !GetObjectA(dialogFont, sizeof shape, &shape)) return nullptr;
+  const LONG sign = shape.lfHeight < 0 ? -1 : 1;
+  const auto base = static_cast<std::int32_t>(shape.lfHeight * sign);
+  FontHandle measured;  // the font of the size measured last, when not the dialog's
+  std::int32_t measuredSize = base;
+  const FormFit fit = FitForm(
+      form, dpi, labels, base, 8,
+      [&](const ControlSpec& control, std::int32_t size, std::int32_t wrapWidth) -> std::int32_t {
+        HWND window = GetDlgItem(dialog, ControlId(form, control));
+        if (!window) return 0;
+        if (size != measuredSize) {
+          shape.lfHeight = size * sign;
+          measured.reset(size == base ? nullptr : CreateFontIndirectA(&shape));
+          measuredSize = size;
+        }
+        const HFONT font = measured ? static_cast<HFONT>(measured.get()) : dialogFont;
+        return TextNeed(window, control, font, wrapWidth);
+      });
   FontHandle smaller;
-  HFONT font = dialogFont;
-  for (;;) {
-    bool allFit = true;
-    for (const Captioned& c : captioned) {
-      PixelPlace place{};
-      allFit = CaptionFits(c, font, place) && allFit;
-      SetWindowPos(c.Window, nullptr, c.OriginX + place.Left, c.OriginY + place.Top, place.Width,
-                   place.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    const LONG height = shape.lfHeight < 0 ? -shape.lfHeight : shape.lfHeight;
-    if (allFit || height <= 8) return smaller;
-    shape.lfHeight += shape.lfHeight < 0 ? 1 : -1;
-    FontHandle next(CreateFontIndirectA(&shape));
-    if (!next) return smaller;
-    font = static_cast<HFONT>(next.get());
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    smaller = std::move(next);
+  if (fit.FontSize != base) {
+    shape.lfHeight = fit.FontSize * sign;
+    smaller.reset(CreateFontIndirectA(&shape));
   }
+  for (std::size_t i = 0; i < form.Controls.size(); ++i) {
+    const ControlSpec& control = form.Controls[i];
+    HWND window = GetDlgItem(dialog, ControlId(form, control));
+    if (!window) continue;
+    if (smaller) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
+    // Members of a borderless container lie in the dialog, beside its place.
+    const ControlSpec* container = form.Find(control.Container);
+    const int originX = container ? Pixels(container->Left, dpi) : 0;
+    const int originY = container ? Pixels(container->Top, dpi) : 0;
+    const PixelPlace& place = fit.Places[i];
+    const UINT keepSize = control.Kind == ControlKind::kIcon ? UINT{SWP_NOSIZE} : 0;
+    SetWindowPos(window, nullptr, originX + place.Left, originY + place.Top, place.Width,
+                 place.Height, SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
+  }
+  return smaller;
 }
 
-// How a form's texts are shown.
-enum class Captions {
-  kOneLine,  // each on one line (the Configuration dialog)
-  kWrapped,  // labels wrapped at the control's width (the About box)
-};
-
 // One child window per control, in tab order, at the place of the table (containers add
-// their own place). Borderless containers are not windows of their own. Returns the labels
-// and option buttons, for FitCaptions once their texts are set.
-std::vector<Captioned> CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance,
-                                      HICON icon, int dpi, Captions captions) {
+// their own place), but those for an idle watcher, which Windows has of its own. Borderless
+// containers are not windows of their own. The icon takes the size given.
+void CreateControls(HWND dialog, const FormSpec& form, HINSTANCE instance, HICON icon,
+                    int iconSize, int dpi) {
   const auto Pixels = [dpi](std::int32_t twips) { return win32::Pixels(twips, dpi); };
-  std::vector<Captioned> captioned;
   const auto font = static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0));
   std::string_view radioContainer;
   bool inRadioGroup = false;
   for (const ControlSpec* control : form.TabOrder()) {
+    if (control->IdleWatcherOnly) continue;
     std::int32_t left = control->Left, top = control->Top;
     if (const ControlSpec* container = form.Find(control->Container)) {
       left += container->Left;
@@ -164,6 +172,9 @@ std::vector<Captioned> CreateControls(HWND dialog, const FormSpec& form, HINSTAN
     switch (control->Kind) {
       case ControlKind::kOptionButton:
         style |= BS_AUTORADIOBUTTON | (firstRadio ? DWORD{WS_TABSTOP} : DWORD{0});
+        break;
+      case ControlKind::kCheckBox:
+        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
         break;
       case ControlKind::kLabel:
         windowClass = "STATIC";
@@ -198,7 +209,7 @@ std::vector<Captioned> CreateControls(HWND dialog, const FormSpec& form, HINSTAN
       case ControlKind::kIcon:
         windowClass = "STATIC";
         style |= SS_ICON;
-        width = height = 32;  // the picture box takes its picture's size
+        width = height = iconSize;  // the picture box takes its picture's size
         break;
     }
     const std::string caption(control->Caption);
@@ -211,25 +222,13 @@ std::vector<Captioned> CreateControls(HWND dialog, const FormSpec& form, HINSTAN
     if (control->Kind == ControlKind::kIcon && icon) {
       SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
-    if (control->Kind == ControlKind::kLabel || control->Kind == ControlKind::kOptionButton) {
-      const ControlSpec* container = form.Find(control->Container);
-      const int originX = container ? Pixels(container->Left) : 0;
-      const int originY = container ? Pixels(container->Top) : 0;
-      captioned.push_back({child,
-                           control,
-                           {Pixels(left) - originX, Pixels(top) - originY, width, height},
-                           originX,
-                           originY,
-                           Pixels(container ? container->Width : form.ClientWidth),
-                           captions == Captions::kWrapped && control->Kind == ControlKind::kLabel});
-    }
   }
-  return captioned;
 }
 
 }  // namespace
 
 void FontDeleter::operator()(void* font) const { DeleteObject(static_cast<HFONT>(font)); }
+void IconDeleter::operator()(void* icon) const { DestroyIcon(static_cast<HICON>(icon)); }
 
 namespace {
 
@@ -264,9 +263,14 @@ void AboutDialogWindow::SetTopmost() {
 
 void AboutDialogWindow::CloseWindow() { EndDialog(static_cast<HWND>(Window), 0); }
 
-ConfigurationDialogWindow::ConfigurationDialogWindow(Program& program, Win32System& system,
-                                                     void* instance)
-    : program_(program), system_(system), instance_(instance) {
+void AboutDialogWindow::SetText(const ControlSpec& control, std::string_view text) {
+  SetDlgItemTextA(static_cast<HWND>(Window), ControlId(kAboutForm, control),
+                  std::string(text).c_str());
+}
+
+ConfigurationDialogWindow::ConfigurationDialogWindow(ConfigurationDialog& dialog, AboutBox& about,
+                                                     Win32System& system, void* instance)
+    : presenter_(dialog, *this), about_(about), system_(system), instance_(instance) {
   auto* module = static_cast<HINSTANCE>(instance_);
   icon_ = LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0);
   smallIcon_ = LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_ICON, 16, 16, 0);
@@ -314,22 +318,24 @@ std::intptr_t ConfigurationDialogWindow::HandleConfiguration(void* windowHandle,
       SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
       SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
       const int dpi = WindowDpi(window);
-      font_ = FitCaptions(
-          window, CreateControls(window, kConfigurationForm, static_cast<HINSTANCE>(instance_),
-                                 nullptr, dpi, Captions::kOneLine));
-      PlaceForm(window, kConfigurationForm, dpi);
-      program_.Configuration().Form_Load(*this);
-      ShowControls();
+      CreateControls(window, kConfigurationForm, static_cast<HINSTANCE>(instance_), nullptr, 0,
+                     dpi);
+      font_ = FitTexts(window, kConfigurationForm, dpi, LabelText::kOneLine);
+      // Centred on the monitor with the pointer: the dialog has no owner.
+      PlaceForm(window, kConfigurationForm, dpi, [](int width, int height) {
+        return PlaceConfiguration(WorkAreas(), std::nullopt, PointerPosition(), width, height);
+      });
+      presenter_.Load(*this);
       return TRUE;  // the first control takes the focus
     }
     case WM_COMMAND:
-      if (!program_.Ended()) Command(LOWORD(wParam), HIWORD(wParam));
+      Command(LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_DRAWITEM:
       DrawSwatch(reinterpret_cast<const void*>(lParam));
       return TRUE;
     case WM_CLOSE:
-      if (!program_.Ended()) program_.Configuration().Form_Unload();
+      presenter_.CloseBox();
       return TRUE;
     default:
       return FALSE;
@@ -339,74 +345,68 @@ std::intptr_t ConfigurationDialogWindow::HandleConfiguration(void* windowHandle,
 void ConfigurationDialogWindow::Command(int id, int code) {
   const ControlSpec* control = ControlOf(kConfigurationForm, id);
   if (!control) return;
-  ConfigurationDialog& dialog = program_.Configuration();
   const HWND child = GetDlgItem(static_cast<HWND>(window_), id);
   // Each control's notifications as what the user did to it, by its name.
   switch (control->Kind) {
     case ControlKind::kTextBox:
-      if (code == EN_CHANGE) {
-        if (!updating_) dialog.ChangeText(control->Name, WindowText(child));
-        return;
-      }
-      if (code != EN_KILLFOCUS) return;
-      dialog.LostFocus(control->Name);
+      if (code == EN_CHANGE) presenter_.TextChanged(control->Name, WindowText(child));
+      if (code == EN_KILLFOCUS) presenter_.LostFocus(control->Name);
       break;
     case ControlKind::kListBox:
-      if (code != LBN_SELCHANGE) return;
-      dialog.SelectEntry(control->Name,
-                         static_cast<std::int32_t>(SendMessageA(child, LB_GETCURSEL, 0, 0)));
+      if (code == LBN_SELCHANGE) {
+        presenter_.SelectionChanged(
+            control->Name, static_cast<std::int32_t>(SendMessageA(child, LB_GETCURSEL, 0, 0)));
+      }
       break;
     default:
-      if (code != BN_CLICKED) return;
-      dialog.Click(control->Name);
+      if (code == BN_CLICKED) presenter_.Click(control->Name);
       break;
   }
-  if (!program_.Ended()) ShowControls();
 }
 
-// Shows what each control of the dialog's logic shows.
-void ConfigurationDialogWindow::ShowControls() {
-  const auto window = static_cast<HWND>(window_);
-  const ConfigurationDialog& dialog = program_.Configuration();
-  updating_ = true;
-  for (const ControlSpec& control : kConfigurationForm.Controls) {
-    const ControlView view = dialog.View(control.Name);
-    const int id = ControlId(kConfigurationForm, control);
-    HWND child = GetDlgItem(window, id);
-    switch (control.Kind) {
-      case ControlKind::kOptionButton:
-        CheckDlgButton(window, id, view.Checked ? BST_CHECKED : BST_UNCHECKED);
-        break;
-      case ControlKind::kSwatch:
-        EnableWindow(child, view.Enabled ? TRUE : FALSE);
-        InvalidateRect(child, nullptr, FALSE);
-        break;
-      case ControlKind::kTextBox:
-        if (WindowText(child) != view.Text) SetWindowTextA(child, std::string(view.Text).c_str());
-        break;
-      case ControlKind::kListBox:
-        if (!std::equal(shownList_.begin(), shownList_.end(), view.Items.begin(),
-                        view.Items.end())) {
-          SendMessageA(child, LB_RESETCONTENT, 0, 0);
-          for (const std::string& entry : view.Items) {
-            SendMessageA(child, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-          }
-          shownList_.assign(view.Items.begin(), view.Items.end());
-        }
-        SendMessageA(child, LB_SETCURSEL, static_cast<WPARAM>(view.ListIndex), 0);
-        break;
-      default:
-        break;
-    }
+void ConfigurationDialogWindow::SetText(const ControlSpec& control, std::string_view text) {
+  SetDlgItemTextA(static_cast<HWND>(window_), ControlId(kConfigurationForm, control),
+                  std::string(text).c_str());
+}
+
+void ConfigurationDialogWindow::SetChecked(const ControlSpec& control, bool checked) {
+  CheckDlgButton(static_cast<HWND>(window_), ControlId(kConfigurationForm, control),
+                 checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ConfigurationDialogWindow::SetColor(const ControlSpec& control, Color) {
+  // The swatch is drawn by its owner from the dialog's view (DrawSwatch).
+  if (HWND swatch = GetDlgItem(static_cast<HWND>(window_), ControlId(kConfigurationForm, control))) {
+    InvalidateRect(swatch, nullptr, FALSE);
   }
-  updating_ = false;
+}
+
+void ConfigurationDialogWindow::SetItems(const ControlSpec& control,
+                                         std::span<const std::string> items) {
+  HWND list = GetDlgItem(static_cast<HWND>(window_), ControlId(kConfigurationForm, control));
+  if (!list) return;
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& entry : items) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  }
+}
+
+void ConfigurationDialogWindow::SetSelection(const ControlSpec& control, std::int32_t index) {
+  SendDlgItemMessageA(static_cast<HWND>(window_), ControlId(kConfigurationForm, control),
+                      LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void ConfigurationDialogWindow::SetEnabled(const ControlSpec& control, bool enabled) {
+  if (HWND child = GetDlgItem(static_cast<HWND>(window_), ControlId(kConfigurationForm, control))) {
+    EnableWindow(child, enabled ? TRUE : FALSE);
+  }
 }
 
 void ConfigurationDialogWindow::DrawSwatch(const void* drawItem) {
   const auto& draw = *static_cast<const DRAWITEMSTRUCT*>(drawItem);
   const ControlSpec* control = ControlOf(kConfigurationForm, static_cast<int>(draw.CtlID));
   if (!control) return;
-  const ControlView view = program_.Configuration().View(control->Name);
+  const ControlView view = presenter_.Dialog().View(control->Name);
   RECT rect = draw.rcItem;
   DrawEdge(draw.hDC, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(view.BackColor & 0xFFFFFF));
@@ -438,31 +438,35 @@ void ConfigurationDialogWindow::ShowAboutBox() {
 std::intptr_t ConfigurationDialogWindow::HandleAbout(void* windowHandle, unsigned message,
                                                      std::uintptr_t wParam, std::intptr_t) {
   auto window = static_cast<HWND>(windowHandle);
-  AboutBox& about = program_.About();
   switch (message) {
     case WM_INITDIALOG: {
-      about_.Window = window;
+      aboutWindow_.Window = window;
       const int dpi = WindowDpi(window);
-      const std::vector<Captioned> captioned =
-          CreateControls(window, kAboutForm, static_cast<HINSTANCE>(instance_),
-                         static_cast<HICON>(icon_), dpi, Captions::kWrapped);
-      PlaceForm(window, kAboutForm, dpi);
-      about.Form_Load(about_);
-      SetWindowTextA(window, about.Caption().c_str());
-      for (const ControlSpec& control : kAboutForm.Controls) {
-        if (control.Kind != ControlKind::kLabel) continue;
-        const std::string text(about.Text(control.Name));
-        SetDlgItemTextA(window, ControlId(kAboutForm, control), text.c_str());
-      }
-      aboutFont_ = FitCaptions(window, captioned);
+      // The program's icon at the resolution: 32 pixels at 96 dpi.
+      const int iconSize = MulDiv(32, dpi, kBaseDpi);
+      aboutIcon_.reset(LoadImageA(static_cast<HINSTANCE>(instance_), MAKEINTRESOURCEA(1),
+                                  IMAGE_ICON, iconSize, iconSize, 0));
+      CreateControls(window, kAboutForm, static_cast<HINSTANCE>(instance_),
+                     static_cast<HICON>(aboutIcon_.get()), iconSize, dpi);
+      about_.Form_Load(aboutWindow_);
+      SetWindowTextA(window, about_.Caption().c_str());
+      ShowAboutTexts(about_, aboutWindow_);
+      aboutFont_ = FitTexts(window, kAboutForm, dpi, LabelText::kWrapped);
+      // Centred over the settings dialog, whole on its monitor.
+      PlaceForm(window, kAboutForm, dpi, [this](int width, int height) {
+        return PlaceAbout(WorkAreas(), WindowPlace(window_), width, height);
+      });
       return TRUE;
     }
     case WM_COMMAND:
       // A button by its name; Enter, Escape and the close box press the form's OK.
       if (const ControlSpec* control = ControlOf(kAboutForm, LOWORD(wParam))) {
-        about.Click(control->Name);
+        about_.Click(control->Name);
       }
       return TRUE;
+    case WM_DESTROY:
+      aboutWindow_.Window = nullptr;
+      return FALSE;
     default:
       return FALSE;
   }

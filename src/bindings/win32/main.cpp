@@ -62,7 +62,7 @@ int Run(HINSTANCE instance) {
 
   switch (program.Main(arguments)) {
     case StartMode::kConfigure: {
-      ConfigurationDialogWindow dialog(program, system, instance);
+      ConfigurationDialogWindow dialog(program.Configuration(), program.About(), system, instance);
       if (dialog.Create()) dialog.Run();
       break;
     }

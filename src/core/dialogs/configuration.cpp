@@ -16,7 +16,7 @@ using Kind = ControlKind;
 constexpr auto kRight = TextAlign::kRight;
 constexpr auto kLeft = TextAlign::kLeft;
 
-constexpr std::array<ControlSpec, 25> kControls{{
+constexpr std::array<ControlSpec, 34> kControls{{
     {"RandomColors", Kind::kOptionButton, "&Random Colors", "Picture6", 0, 0, 1452, 252, 0},
     {"StaticColors", Kind::kOptionButton, "&Static Colors:", "Picture6", 0, 240, 1332, 252, 1},
     {"Label1(0)", Kind::kLabel, "&Background:", "Frame1", 60, 180, 972, 192, 2, kRight},
@@ -43,6 +43,22 @@ constexpr std::array<ControlSpec, 25> kControls{{
      ButtonRole::kCancel},
     {"Frame1", Kind::kFrame, "", "", 120, 540, 1692, 1452, 23},
     {"Picture6", Kind::kContainer, "", "", 120, 120, 1812, 492, 24},
+    // Below the first form's controls, which keep their places: which monitors show a maze,
+    // random colours kept visible, and (Linux) the idle watcher's wait.
+    {"Label1(8)", Kind::kLabel, "Monitors:", "", 120, 3480, 1152, 192, 25, kLeft},
+    {"EveryMonitor", Kind::kOptionButton, "A maze on &each", "Picture7", 0, 0, 2280, 252, 26},
+    {"PrimaryMonitor", Kind::kOptionButton, "&Primary only", "Picture7", 0, 252, 2280, 252, 27},
+    {"AcrossMonitors", Kind::kOptionButton, "One maze across a&ll", "Picture7", 0, 504, 2280, 252,
+     28},
+    {"KeepColorsVisible", Kind::kCheckBox, "&Keep random colors visible", "", 2460, 3450, 2820,
+     252, 29},
+    {"Label1(9)", Kind::kLabel, "Wai&t:", "", 2460, 3870, 540, 192, 30, kLeft, ButtonRole::kNone,
+     true},
+    {"IdleMinutes", Kind::kTextBox, "10", "", 3060, 3840, 432, 252, 31, kLeft, ButtonRole::kNone,
+     true},
+    {"Label1(10)", Kind::kLabel, "minutes", "", 3540, 3870, 1200, 192, 32, kLeft,
+     ButtonRole::kNone, true},
+    {"Picture7", Kind::kContainer, "", "", 120, 3720, 2280, 756, 33},
 }};
 
 // The common dialogs exactly as the dialog opens them.
@@ -77,23 +93,22 @@ std::string Upper(std::string_view text) {
 }  // namespace
 
 const FormSpec kConfigurationForm{
-    "Configuration", "HalvickMaze Screen Saver Setup", 5340, 3372, 5064, 3144, kControls};
+    "Configuration", "HalvickMaze Screen Saver Setup", 5340, 4596, 5064, 3144, kControls};
 
 namespace {
 
-// Which value of the random-colours switch an option button stands for.
-enum class OptionFor { kNone, kRandomColors, kStaticColors };
-
 // What each control of the form does when the user acts on it, and what it shows: the
 // handlers of its click and its lost focus, the text a text box holds (which a change of its
-// text writes), the swatch, the option, or the list. Controls not listed take no events.
+// text writes), the swatch, whether it shows as selected or checked and as taking clicks, or
+// the list. Controls not listed take no events.
 struct ConfigurationRoute {
   std::string_view Control;
   void (ConfigurationDialog::*Click)() = nullptr;
   void (ConfigurationDialog::*LostFocus)() = nullptr;
   std::string ConfigurationControls::*Text = nullptr;
   Swatch ConfigurationControls::*Colour = nullptr;
-  OptionFor Option = OptionFor::kNone;
+  bool (*Checked)(const ConfigurationControls&) = nullptr;
+  bool (*Enabled)(const ConfigurationControls&) = nullptr;
   bool List = false;
 };
 
@@ -102,10 +117,10 @@ using C = ConfigurationControls;
 const ConfigurationRoute kRoutes[] = {
     {.Control = "RandomColors",
      .Click = &D::RandomColors_Click,
-     .Option = OptionFor::kRandomColors},
+     .Checked = [](const C& c) { return c.RandomColors; }},
     {.Control = "StaticColors",
      .Click = &D::StaticColors_Click,
-     .Option = OptionFor::kStaticColors},
+     .Checked = [](const C& c) { return !c.RandomColors; }},
     {.Control = "picBG", .Click = &D::picBG_Click, .Colour = &C::picBG},
     {.Control = "picWall", .Click = &D::picWall_Click, .Colour = &C::picWall},
     {.Control = "picAhead", .Click = &D::picAhead_Click, .Colour = &C::picAhead},
@@ -119,6 +134,20 @@ const ConfigurationRoute kRoutes[] = {
     {.Control = "cmdAbout", .Click = &D::cmdAbout_Click},
     {.Control = "cmdOK", .Click = &D::cmdOK_Click},
     {.Control = "CmdCancel", .Click = &D::CmdCancel_Click},
+    {.Control = "EveryMonitor",
+     .Click = &D::EveryMonitor_Click,
+     .Checked = [](const C& c) { return c.Monitors == MonitorMode::kEvery; }},
+    {.Control = "PrimaryMonitor",
+     .Click = &D::PrimaryMonitor_Click,
+     .Checked = [](const C& c) { return c.Monitors == MonitorMode::kPrimary; }},
+    {.Control = "AcrossMonitors",
+     .Click = &D::AcrossMonitors_Click,
+     .Checked = [](const C& c) { return c.Monitors == MonitorMode::kAcross; }},
+    {.Control = "KeepColorsVisible",
+     .Click = &D::KeepColorsVisible_Click,
+     .Checked = [](const C& c) { return c.KeepColorsVisible; },
+     .Enabled = [](const C& c) { return c.RandomColors; }},
+    {.Control = "IdleMinutes", .LostFocus = &D::IdleMinutes_LostFocus, .Text = &C::IdleMinutes},
 };
 
 // The row of the control named control, or nullptr.
@@ -168,9 +197,8 @@ ControlView ConfigurationDialog::View(std::string_view control) const {
   ControlView view;
   const ConfigurationRoute* route = RouteOf(control);
   if (!route) return view;
-  if (route->Option != OptionFor::kNone) {
-    view.Checked = controls_.RandomColors == (route->Option == OptionFor::kRandomColors);
-  }
+  if (route->Checked) view.Checked = route->Checked(controls_);
+  if (route->Enabled) view.Enabled = route->Enabled(controls_);
   if (route->Colour) {
     view.BackColor = (controls_.*route->Colour).BackColor;
     view.Enabled = (controls_.*route->Colour).Enabled;
@@ -197,6 +225,9 @@ void ConfigurationDialog::Form_Load(ConfigurationWindow& window) {
   const int count = std::clamp<int>(settings_.ImageCount, 0, Settings::kImageSlots);
   controls_.imgList.assign(settings_.ImageFiles.begin(), settings_.ImageFiles.begin() + count);
   controls_.ListIndex = -1;
+  controls_.Monitors = settings_.Monitors;
+  controls_.KeepColorsVisible = settings_.KeepColorsVisible;
+  controls_.IdleMinutes = NumberText(std::int64_t{settings_.IdleMinutes});
   EnableSwatches();
   window.SetTopmost();
 }
@@ -249,6 +280,30 @@ void ConfigurationDialog::txtDelay_LostFocus() {
   if (!TextToInt16(controls_.txtDelay)) controls_.txtDelay = NumberText(settings_.SolutionDelay);
 }
 
+void ConfigurationDialog::SelectMonitors(MonitorMode mode) {
+  if (!program_.Ended()) controls_.Monitors = mode;
+}
+
+void ConfigurationDialog::EveryMonitor_Click() { SelectMonitors(MonitorMode::kEvery); }
+void ConfigurationDialog::PrimaryMonitor_Click() { SelectMonitors(MonitorMode::kPrimary); }
+void ConfigurationDialog::AcrossMonitors_Click() { SelectMonitors(MonitorMode::kAcross); }
+
+void ConfigurationDialog::KeepColorsVisible_Click() {
+  // Only random colours are adjusted: under static colours the box takes no clicks.
+  if (program_.Ended() || !controls_.RandomColors) return;
+  controls_.KeepColorsVisible = !controls_.KeepColorsVisible;
+}
+
+void ConfigurationDialog::IdleMinutes_LostFocus() {
+  if (program_.Ended()) return;
+  const auto minutes = TextToInt16(controls_.IdleMinutes);
+  if (!minutes) {
+    controls_.IdleMinutes = NumberText(std::int64_t{settings_.IdleMinutes});
+  } else if (*minutes < kLeastIdleMinutes) {
+    controls_.IdleMinutes = NumberText(std::int64_t{kLeastIdleMinutes});
+  }
+}
+
 void ConfigurationDialog::btnAdd_Click() {
   if (!window_ || program_.Ended()) return;
   // A full list takes no more: say so, rather than let a chosen picture vanish.
@@ -292,6 +347,13 @@ void ConfigurationDialog::cmdOK_Click() {
   if (const auto max = TextToInt16(controls_.MaxWidth)) edited.MaxHallWidth = *max;
   if (const auto delay = TextToInt16(controls_.txtDelay)) {
     edited.SolutionDelay = static_cast<float>(*delay);
+  }
+  edited.Monitors = controls_.Monitors;
+  edited.KeepColorsVisible = controls_.KeepColorsVisible;
+  // Unlike the hall widths, which the engine repairs, the watcher's wait is never below a
+  // minute: a wait of none would start the saver at every pause in typing.
+  if (const auto minutes = TextToInt16(controls_.IdleMinutes)) {
+    edited.IdleMinutes = std::max<std::int16_t>(*minutes, kLeastIdleMinutes);
   }
   const std::size_t count =
       std::min(controls_.imgList.size(), static_cast<std::size_t>(Settings::kImageSlots));

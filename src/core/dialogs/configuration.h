@@ -49,13 +49,16 @@ struct ConfigurationControls {
   std::string txtDelay = "150";
   std::vector<std::string> imgList;  // picture paths in list order
   std::int32_t ListIndex = -1;       // the selected entry, -1 when none
+  MonitorMode Monitors = MonitorMode::kEvery;  // the monitor option selected
+  bool KeepColorsVisible = true;               // the check box is checked
+  std::string IdleMinutes = "10";
 };
 
 // What one control of the dialog shows, which the binding copies onto its widget. Text and
 // Items point into the dialog's state: they hold until the next call that changes it.
 struct ControlView {
-  bool Checked = false;                // an option button is selected
-  bool Enabled = true;                 // a swatch takes clicks
+  bool Checked = false;                // an option button is selected, a check box checked
+  bool Enabled = true;                 // a swatch or check box takes clicks
   Color BackColor = 0;                 // a swatch's colour
   std::string_view Text;               // a text box's text
   std::span<const std::string> Items;  // a list box's entries, in list order
@@ -72,6 +75,8 @@ class ConfigurationDialog {
                       ProgramActions& program);
 
   const ConfigurationControls& Controls() const { return controls_; }
+  // Whether the program has ended: the dialog is gone and its handlers do nothing.
+  bool Ended() const { return program_.Ended(); }
 
   // --- What the user does, by the control's name in kConfigurationForm ---
   // Each runs what the form's table gives the control for it and returns true; a control
@@ -97,6 +102,11 @@ class ConfigurationDialog {
   void MinWidth_LostFocus();
   void MaxWidth_LostFocus();
   void txtDelay_LostFocus();
+  void EveryMonitor_Click();    // "A maze on each": a maze of its own on every monitor
+  void PrimaryMonitor_Click();  // "Primary only"
+  void AcrossMonitors_Click();  // "One maze across all"
+  void KeepColorsVisible_Click();
+  void IdleMinutes_LostFocus();
   void btnAdd_Click();
   void btnRemove_Click();
   void cmdAbout_Click();
@@ -107,6 +117,7 @@ class ConfigurationDialog {
 
  private:
   void EnableSwatches();
+  void SelectMonitors(MonitorMode mode);
   void PickColor(Swatch& swatch);
   void Unload();
 
@@ -117,6 +128,9 @@ class ConfigurationDialog {
   ConfigurationWindow* window_ = nullptr;
   ConfigurationControls controls_;
 };
+
+// The least wait of the idle watcher that the dialog takes, in minutes.
+inline constexpr std::int16_t kLeastIdleMinutes = 1;
 
 // The message shown when Add is pressed with a full picture list.
 inline constexpr std::string_view kPictureListFull =

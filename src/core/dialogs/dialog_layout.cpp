@@ -67,6 +67,12 @@ std::int32_t TwipsToPixels(std::int32_t twips) {
   return static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(twips) / kTwipsPerPixel));
 }
 
+std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t dpi) {
+  if (dpi == 96) return TwipsToPixels(twips);
+  const std::int64_t scaled = std::int64_t{twips} * dpi;
+  return static_cast<std::int32_t>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
+}
+
 PixelPlace FitCaption(const ControlSpec& control, PixelPlace place, std::int32_t wanted,
                       std::int32_t room) {
   if (wanted <= place.Width) return place;

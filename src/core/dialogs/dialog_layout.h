@@ -15,6 +15,7 @@ inline constexpr int kTwipsPerPixel = 15;
 
 enum class ControlKind {
   kOptionButton,  // a radio button; those in one container exclude each other
+  kCheckBox,      // a check box, checked and cleared by a click
   kLabel,
   kSwatch,     // a picture box showing a colour, clicked to change it
   kTextBox,    // a one-line edit box
@@ -45,6 +46,9 @@ struct ControlSpec {
   std::int32_t TabIndex;                  // -1: not in the tab order
   TextAlign Align = TextAlign::kLeft;
   ButtonRole Role = ButtonRole::kNone;
+  // Shown only where the program has an idle watcher of its own (Linux); a binding without
+  // one leaves the control out.
+  bool IdleWatcherOnly = false;
 };
 
 struct FormSpec {
@@ -76,6 +80,9 @@ bool TakesFocus(ControlKind kind);
 
 // Pixels for a length in twips at kTwipsPerPixel, rounded half to even.
 std::int32_t TwipsToPixels(std::int32_t twips);
+// Pixels for a length in twips at a resolution in dots per inch: TwipsToPixels at 96, else
+// twips * dpi / 1440 rounded half up, as the dialog font grows with the resolution.
+std::int32_t TwipsToPixels(std::int32_t twips, std::int32_t dpi);
 
 // A control's place in pixels, inside its container.
 struct PixelPlace {
@@ -91,6 +98,10 @@ struct PixelPlace {
 // captions so; when one still does not fit, the binding tries a smaller font.
 PixelPlace FitCaption(const ControlSpec& control, PixelPlace place, std::int32_t wanted,
                       std::int32_t room);
+
+// The text a number box must show whole, in its font with its frame and margins: five digits,
+// the widest of the values the dialog takes (every default, any four digits, 32767).
+inline constexpr std::string_view kWidestNumber = "32767";
 
 // The access key of a caption, in upper case: the character after the first single '&';
 // '\0' when there is none. Qt and Win32 both read captions with the same '&' convention.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QImageReader>
@@ -162,31 +163,40 @@ TEST_F(DialogTest, WidgetsSitAtThePlacesOfTheTable) {
     // Controls only grow downward and move down, for the style's needs (see below).
     EXPECT_GE(placed.top(), table.top());
     EXPECT_GE(placed.height(), table.height());
-    // A caption too wide for the font grows away from the edge it is aligned to.
-    if (control.Kind == ControlKind::kLabel || control.Kind == ControlKind::kOptionButton) {
+    // A caption too wide for the font grows away from the edge it is aligned to; a number
+    // box grows to the right, and the list beside two of them gives way, keeping its right
+    // edge, its label moving with it.
+    if (control.Kind == ControlKind::kLabel || control.Kind == ControlKind::kOptionButton ||
+        control.Kind == ControlKind::kCheckBox) {
       EXPECT_EQ(control.Align == TextAlign::kRight ? placed.right() : placed.left(),
                 control.Align == TextAlign::kRight ? table.right() : placed.left());
-      EXPECT_GE(placed.width(), table.width());
       EXPECT_LE(widget->sizeHint().width(), placed.width());
+    } else if (control.Kind == ControlKind::kTextBox) {
+      EXPECT_EQ(placed.left(), table.left());
+      EXPECT_GE(placed.width(), table.width());
+    } else if (control.Name == "imgList") {
+      EXPECT_GE(placed.left(), table.left());
+      EXPECT_EQ(placed.right(), table.right());
     } else {
       EXPECT_EQ(placed.left(), table.left());
       EXPECT_EQ(placed.width(), table.width());
     }
   }
   EXPECT_EQ(dialog->width(), 356);
-  EXPECT_GE(dialog->height(), 225);
+  EXPECT_GE(dialog->height(), 306);
   // Labels pass the focus to the control they name; Tab follows the table, past the disabled
   // swatches and the option that is not selected.
   EXPECT_EQ(Widget<QLabel>("Label1(4)")->buddy(), dialog->Control("MinWidth"));
   EXPECT_TRUE(Widget<QPushButton>("cmdOK")->isDefault());
   std::vector<std::string> order;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 14; ++i) {
     order.push_back(QApplication::focusWidget()->objectName().toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"RandomColors", "MinWidth", "MaxWidth", "txtDelay",
                                              "imgList", "btnAdd", "btnRemove", "cmdAbout", "cmdOK",
-                                             "CmdCancel", "RandomColors"}));
+                                             "CmdCancel", "EveryMonitor", "KeepColorsVisible",
+                                             "IdleMinutes", "RandomColors"}));
 }
 
 TEST_F(DialogTest, LostFocusRulesRunOnRealFocusChanges) {
@@ -315,6 +325,48 @@ TEST_F(DialogTest, OkWritesEveryValueInItsOrderAndEnds) {
   EXPECT_EQ(names, (std::vector<std::string>{"RandomColors", "BackgroundColor", "WallColor",
                                              "AheadColor", "BacktrackColor", "MinHallWidth",
                                              "SolutionDelay", "MaxHallWidth"}));
+}
+
+// The monitors, the visible random colours and the idle wait, by mouse and access key, saved
+// by OK; the check box takes clicks only under random colours.
+TEST_F(DialogTest, TheMonitorsVisibleColoursAndIdleWaitAreEditedAndSaved) {
+  Store("Monitors", "Primary");
+  Store("KeepColorsVisible", "False");
+  Store("IdleMinutes", "25");
+  Open();
+  EXPECT_TRUE(Widget<QRadioButton>("PrimaryMonitor")->isChecked());
+  EXPECT_FALSE(Widget<QRadioButton>("EveryMonitor")->isChecked());
+  auto* keep = Widget<QCheckBox>("KeepColorsVisible");
+  EXPECT_FALSE(keep->isChecked());
+  EXPECT_TRUE(keep->isEnabled());
+  EXPECT_EQ(Text("IdleMinutes"), "25");
+
+  QTest::keyClick(dialog.get(), Qt::Key_L, Qt::AltModifier);  // "One maze across a&ll"
+  EXPECT_TRUE(WaitFor([&] { return Widget<QRadioButton>("AcrossMonitors")->isChecked(); }));
+  Click("KeepColorsVisible");
+  EXPECT_TRUE(keep->isChecked());
+  Click("StaticColors");
+  EXPECT_FALSE(keep->isEnabled());
+  Click("RandomColors");
+  QTest::keyClick(dialog.get(), Qt::Key_T, Qt::AltModifier);  // "Wai&t:"
+  QLineEdit* wait = Widget<QLineEdit>("IdleMinutes");
+  ASSERT_TRUE(wait->hasFocus());
+  wait->selectAll();
+  QTest::keyClicks(wait, "0");
+  QTest::keyClick(wait, Qt::Key_Tab);
+  EXPECT_EQ(Text("IdleMinutes"), "1");
+  wait->setFocus(Qt::OtherFocusReason);
+  wait->selectAll();
+  QTest::keyClicks(wait, "45");
+  Click("cmdOK");
+  ASSERT_EQ(host.EndCalls, 1);
+  std::map<std::string, std::string> stored;
+  for (const auto& value : ReadValues(store, kHkeyCurrentUser, std::string(kSettingsKey))) {
+    stored[value.Name] = value.Data;
+  }
+  EXPECT_EQ(stored["Monitors"], std::string("Across") + '\0');
+  EXPECT_EQ(stored["IdleMinutes"], std::string("45") + '\0');
+  EXPECT_EQ(stored.count("KeepColorsVisible"), 0u);  // back at its default
 }
 
 TEST(ConfigurationWidget, CancelEscapeAndTheCloseBoxWriteNothing) {
@@ -494,6 +546,20 @@ TEST_F(DialogTest, NoTextIsCutUnderAnyStyle) {
     dialog->grab().save(QString("dialog-%1.png").arg(name));
     ExpectNoTextCut(dialog.get(), kConfigurationForm,
                     [&](std::string_view control) { return dialog->Control(control); });
+    // Every number box shows its widest value whole: its line, with QLineEdit's margin of 2
+    // pixels and the cursor, lies within the contents the style leaves it.
+    for (const char* box : {"MinWidth", "MaxWidth", "txtDelay", "IdleMinutes"}) {
+      SCOPED_TRACE(box);
+      QLineEdit* edit = Widget<QLineEdit>(box);
+      edit->setText("32767");
+      QStyleOptionFrame option;
+      option.initFrom(edit);
+      const QRect contents = edit->style()
+                                 ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                 .marginsRemoved(edit->textMargins());
+      EXPECT_LE(edit->fontMetrics().horizontalAdvance("32767") + 2 * 2 + 1, contents.width());
+    }
+    dialog->grab().save(QString("dialog-%1-numbers.png").arg(name));
     // The two options' circles keep apart, and Static Colors stays above the colour frame:
     // the rows each circle covers in the option's own picture, without the focus frame.
     dialog->Control("imgList")->setFocus();

@@ -37,6 +37,8 @@ void SamePixelsCase(const CaseArguments& arguments);
 
 // On two monitors: monitor_cases.cpp.
 void SaverMonitorsCase(const CaseArguments& arguments);
+// The dialogs' places, also on small screens and at 192 dpi.
+void DialogPlaceCase(const CaseArguments& arguments);
 
 // At more than 96 dots per inch: dpi_cases.cpp.
 void SaverDpiCase(const CaseArguments& arguments);

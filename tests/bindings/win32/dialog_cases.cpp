@@ -94,6 +94,27 @@ void ConfigureEditCase(const CaseArguments& run) {
     const char* max;
     const char* delay;
   };
+  // Each number box shows its widest number whole: with the caret after it, its first digit
+  // has not been scrolled out of view.
+  for (const auto& [access, box] : {std::pair{"n", "MinWidth"}, std::pair{"x", "MaxWidth"},
+                                    std::pair{"d", "txtDelay"}}) {
+    Type(access, true);
+    Type("32767");
+    Settle(dialog);
+    const auto first = static_cast<short>(LOWORD(SendMessageA(Item(dialog, box), EM_POSFROMCHAR, 0, 0)));
+    CheckEqual(ItemText(dialog, box), std::string("32767"), std::string(box) + " takes 32767");
+    Check(first >= 0, std::string(box) + " shows 32767 whole: its first digit at x " +
+                          std::to_string(first));
+  }
+  Screenshot(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), run.Artefact);
+  Type("n", true);
+  Type("8");
+  Type("x", true);
+  Type("30");
+  Type("d", true);
+  Type("200");
+  Press(VK_TAB);
+  Settle(dialog);
   const Step steps[] = {
       {'n', "3", "6", "30", "200"},     // below 6: 6
       {'n', "35", "35", "35", "200"},   // above the maximum: copied into it
@@ -122,6 +143,17 @@ void ConfigureEditCase(const CaseArguments& run) {
   Settle(dialog);
   Check(CheckState(dialog, "RandomColors") == BST_CHECKED, "Alt+S, Up selects Random Colors");
   Check(IsWindowEnabled(Item(dialog, "picBG")) == 0, "and disables the swatches");
+  // The monitors by their access keys, and keeping random colours visible, which only random
+  // colours enable.
+  Check(IsWindowEnabled(Item(dialog, "KeepColorsVisible")) != 0, "random colours enable its box");
+  Type("l", true);
+  Type("k", true);
+  Settle(dialog);
+  Check(CheckState(dialog, "AcrossMonitors") == BST_CHECKED &&
+            CheckState(dialog, "EveryMonitor") == BST_UNCHECKED,
+        "Alt+L selects One maze across all");
+  Check(CheckState(dialog, "KeepColorsVisible") == BST_UNCHECKED, "Alt+K clears its box");
+  Check(Item(dialog, "IdleMinutes") == nullptr, "Windows has a wait of its own: no idle box");
   // Enter in a box presses OK without the box's lost-focus rule.
   Type("n", true);
   Type("3");
@@ -132,7 +164,7 @@ void ConfigureEditCase(const CaseArguments& run) {
       {"RandomColors", "True"},     {"BackgroundColor", "255"}, {"WallColor", "65280"},
       {"AheadColor", "24576"},      {"BacktrackColor", "128"},  {"MinHallWidth", "3"},
       {"SolutionDelay", "-5"},      {"MaxHallWidth", "4"},      {"Image0", "C:\\pics\\a.bmp"},
-      {"Image1", "C:\\pics\\b.bmp"}};
+      {"Image1", "C:\\pics\\b.bmp"}, {"Monitors", "Across"},   {"KeepColorsVisible", "False"}};
   CheckEqual(static_cast<long>(values.size()), static_cast<long>(expected.size()),
              "the values saved");
   for (const auto& [name, text] : expected) {

@@ -268,6 +268,11 @@ void DialogDpiCase(const CaseArguments& run) {
     if (control.Kind == ControlKind::kContainer) continue;
     const std::string name(control.Name);
     HWND window = Control(dialog, form, name.c_str());
+    if (control.IdleWatcherOnly) {
+      // Windows starts its saver by a wait of its own.
+      Check(window == nullptr, name + " is left out");
+      continue;
+    }
     Check(window != nullptr, name + " exists");
     if (!window) continue;
     std::int32_t left = control.Left, top = control.Top;
@@ -279,10 +284,19 @@ void DialogDpiCase(const CaseArguments& run) {
     const RECT expected{scaled(left), scaled(top), scaled(left + control.Width),
                         scaled(top + control.Height)};
     const auto within = [](long a, long b) { return std::abs(a - b) <= 1; };
-    const bool captioned =
-        control.Kind == ControlKind::kLabel || control.Kind == ControlKind::kOptionButton;
+    const bool captioned = control.Kind == ControlKind::kLabel ||
+                           control.Kind == ControlKind::kOptionButton ||
+                           control.Kind == ControlKind::kCheckBox;
+    // A number box grows to the right for its widest number, and the list beside it gives
+    // way, its label moving with it.
+    const bool givesWay = name == "imgList" || name == "Label1(6)";
     bool placed = within(got.top, expected.top) && within(got.bottom, expected.bottom);
-    if (!captioned) {
+    if (control.Kind == ControlKind::kTextBox) {
+      placed = placed && within(got.left, expected.left) && got.right >= expected.right - 1;
+    } else if (givesWay) {
+      placed = placed && got.left >= expected.left - 1 &&
+               (name == "Label1(6)" || within(got.right, expected.right));
+    } else if (!captioned) {
       placed = placed && within(got.left, expected.left) && within(got.right, expected.right);
     } else if (control.Align == TextAlign::kRight) {
       placed = placed && within(got.right, expected.right) && got.left <= expected.left + 1;
@@ -296,10 +310,10 @@ void DialogDpiCase(const CaseArguments& run) {
                       ") to (" + std::to_string(expected.right) + ", " +
                       std::to_string(expected.bottom) + ")");
     if (!captioned) continue;
-    // The caption needs its text's width, and an option button its button besides.
+    // The caption needs its text's width, and an option button or check box its mark besides.
     const int text = CaptionWidth(control.Caption, dpi);
     const int button =
-        control.Kind == ControlKind::kOptionButton ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
+        control.Kind != ControlKind::kLabel ? GetSystemMetrics(SM_CXMENUCHECK) : 0;
     Check(text + button <= got.right - got.left,
           name + " has room for its caption: " + std::to_string(text + button) + " of " +
               std::to_string(got.right - got.left) + " pixels");

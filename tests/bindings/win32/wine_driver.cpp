@@ -19,6 +19,8 @@ enum class Run {
   kScreenshot,       // also given a path for its screenshot, CASE-screen.bmp in the build tree
   kWin98Provider,    // in the Windows 98 prefix, the test password provider beside the .scr
   kWin98NoProvider,  // in the Windows 98 prefix, no provider beside the .scr
+  kScreens,          // on screens of 640 x 480 and 800 x 600 (win32.NAME-640x480, ...), with
+                     // a path for its screenshot
   kDpi,              // at 144 and at 192 dpi (win32.NAME-144dpi, win32.NAME-192dpi), with a
                      // path for its screenshot
   kMonitors,         // on each desktop of two monitors (win32.NAME-LAYOUT: equal and unequal
@@ -39,7 +41,7 @@ struct Case {
 constexpr Case kCases[] = {
     {"resources", ResourcesCase, Run::kPlain},
     {"configure-shows", ConfigureShowsCase, Run::kPlain},
-    {"configure-edit", ConfigureEditCase, Run::kPlain},
+    {"configure-edit", ConfigureEditCase, Run::kScreenshot},
     {"configure-add", ConfigureAddCase, Run::kPlain},
     {"configure-color", ConfigureColorCase, Run::kPlain},
     {"configure-full-list", ConfigureFullListCase, Run::kPlain},
@@ -53,6 +55,9 @@ constexpr Case kCases[] = {
     {"hidpi-saver", SaverDpiCase, Run::kDpi},
     {"hidpi-dialog", DialogDpiCase, Run::kDpi},
     {"monitors-saver", SaverMonitorsCase, Run::kMonitors},
+    {"dialog-place", DialogPlaceCase, Run::kScreens},
+    {"hidpi-dialog-place", DialogPlaceCase, Run::kDpi},
+    {"monitors-dialog-place", DialogPlaceCase, Run::kMonitors},
     {"same-pixels", SamePixelsCase, Run::kLinuxSnapshot},
     {"run-saver", RunSaverFor, Run::kByHand},
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ TEST_F(ConfigurationTest, WithNoStoredSettingsItShowsTheDefaults) {
   EXPECT_EQ(c.txtDelay, "150");
   EXPECT_TRUE(c.imgList.empty());
   EXPECT_EQ(c.ListIndex, -1);
+  EXPECT_EQ(c.Monitors, MonitorMode::kEvery);
+  EXPECT_TRUE(c.KeepColorsVisible);
+  EXPECT_TRUE(dialog.View("KeepColorsVisible").Enabled);
+  EXPECT_EQ(c.IdleMinutes, "10");
   EXPECT_EQ(dialogWindow.TopmostCalls, 1);
   EXPECT_EQ(random.RandomizeCalls(), 1);
   RegKey key = 0;
@@ -241,6 +246,45 @@ TEST_F(ConfigurationTest, RemoveTakesTheSelectedPictureOnly) {
   EXPECT_EQ(Controls().ListIndex, -1);
 }
 
+// The monitors, the visible random colours and the idle wait: shown as stored, edited in the
+// controls' copies, saved only by OK, and a setting back at its default no longer stored.
+TEST_F(ConfigurationTest, TheMonitorsVisibleColoursAndIdleWaitAreSavedOnlyOnOk) {
+  Open({{"Monitors", "Primary"}, {"KeepColorsVisible", "False"}, {"IdleMinutes", "25"}});
+  EXPECT_TRUE(dialog.View("PrimaryMonitor").Checked);
+  EXPECT_FALSE(dialog.View("EveryMonitor").Checked || dialog.View("AcrossMonitors").Checked);
+  EXPECT_FALSE(dialog.View("KeepColorsVisible").Checked);
+  EXPECT_EQ(dialog.View("IdleMinutes").Text, "25");
+
+  // The lost-focus rule: at least a minute; a text that does not convert puts back the
+  // loaded wait.
+  const std::pair<const char*, const char*> waits[] = {
+      {"0", "1"}, {"-5", "1"}, {"abc", "25"}, {"40000", "25"}, {"7.5", "7.5"}, {"3", "3"}};
+  for (const auto& [typed, after] : waits) {
+    SCOPED_TRACE(typed);
+    dialog.ChangeText("IdleMinutes", typed);
+    dialog.IdleMinutes_LostFocus();
+    EXPECT_EQ(Controls().IdleMinutes, after);
+  }
+  // Under static colours the check box takes no clicks.
+  dialog.StaticColors_Click();
+  EXPECT_FALSE(dialog.View("KeepColorsVisible").Enabled);
+  dialog.KeepColorsVisible_Click();
+  EXPECT_FALSE(Controls().KeepColorsVisible);
+  dialog.RandomColors_Click();
+  dialog.KeepColorsVisible_Click();
+  dialog.AcrossMonitors_Click();
+  EXPECT_EQ(program.SettingsRecord().Monitors, MonitorMode::kPrimary);  // not before OK
+  dialog.ChangeText("IdleMinutes", "-2");  // Enter in the box: OK still takes a minute
+  dialog.cmdOK_Click();
+  ASSERT_TRUE(program.Ended());
+  std::map<std::string, std::string> stored;
+  for (const RawValue& v : Stored()) stored[v.Name] = v.Data;
+  EXPECT_EQ(stored["Monitors"], Sz("Across"));
+  EXPECT_EQ(stored["IdleMinutes"], Sz("1"));
+  EXPECT_EQ(stored.count("KeepColorsVisible"), 0u);  // back at its default
+  EXPECT_TRUE(program.SettingsRecord().KeepColorsVisible);
+}
+
 TEST_F(ConfigurationTest, AboutShowsTheAboutBox) {
   Open();
   dialog.cmdAbout_Click();
@@ -420,7 +464,8 @@ std::string Describe(const ConfigurationControls& c) {
   }
   text += " [" + c.MinWidth + "|" + c.MaxWidth + "|" + c.txtDelay + "]";
   for (const std::string& entry : c.imgList) text += " " + entry;
-  return text + " @" + std::to_string(c.ListIndex);
+  return text + " @" + std::to_string(c.ListIndex) + " " + MonitorModeText(c.Monitors) +
+         (c.KeepColorsVisible ? " keep " : " raw ") + c.IdleMinutes;
 }
 
 // A dialog loaded with static colours, bounds 8 and 25, delay 90 and two pictures; the
@@ -493,17 +538,17 @@ const std::vector<RouteCase>& RouteCases() {
       {"MinWidth", Event::kText, nullptr,
        [](RoutedDialog& f) {
          EXPECT_EQ(Describe(f.dialog.Controls()),
-                   "static 4194304+ 6316128+ 24576+ 128+ [17|25|90] a b @-1");
+                   "static 4194304+ 6316128+ 24576+ 128+ [17|25|90] a b @-1 Every keep 10");
        }},
       {"MaxWidth", Event::kText, nullptr,
        [](RoutedDialog& f) {
          EXPECT_EQ(Describe(f.dialog.Controls()),
-                   "static 4194304+ 6316128+ 24576+ 128+ [8|17|90] a b @-1");
+                   "static 4194304+ 6316128+ 24576+ 128+ [8|17|90] a b @-1 Every keep 10");
        }},
       {"txtDelay", Event::kText, nullptr,
        [](RoutedDialog& f) {
          EXPECT_EQ(Describe(f.dialog.Controls()),
-                   "static 4194304+ 6316128+ 24576+ 128+ [8|25|17] a b @-1");
+                   "static 4194304+ 6316128+ 24576+ 128+ [8|25|17] a b @-1 Every keep 10");
        }},
       {"MinWidth", Event::kFocus, [](RoutedDialog& f) { f.dialog.ChangeText("MinWidth", "3"); },
        [](RoutedDialog& f) {
@@ -537,6 +582,21 @@ const std::vector<RouteCase>& RouteCases() {
          EXPECT_TRUE(f.program.Ended());
          EXPECT_EQ(Saved(f).MinHallWidth, 12);
        }},
+      {"EveryMonitor", Event::kClick, [](RoutedDialog& f) { f.dialog.PrimaryMonitor_Click(); },
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().Monitors, MonitorMode::kEvery); }},
+      {"PrimaryMonitor", Event::kClick, nullptr,
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().Monitors, MonitorMode::kPrimary); }},
+      {"AcrossMonitors", Event::kClick, nullptr,
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().Monitors, MonitorMode::kAcross); }},
+      {"KeepColorsVisible", Event::kClick, [](RoutedDialog& f) { f.dialog.RandomColors_Click(); },
+       [](RoutedDialog& f) { EXPECT_FALSE(f.dialog.Controls().KeepColorsVisible); }},
+      {"IdleMinutes", Event::kText, nullptr,
+       [](RoutedDialog& f) {
+         EXPECT_EQ(Describe(f.dialog.Controls()),
+                   "static 4194304+ 6316128+ 24576+ 128+ [8|25|90] a b @-1 Every keep 17");
+       }},
+      {"IdleMinutes", Event::kFocus, [](RoutedDialog& f) { f.dialog.ChangeText("IdleMinutes", "0"); },
+       [](RoutedDialog& f) { EXPECT_EQ(f.dialog.Controls().IdleMinutes, "1"); }},
       {"CmdCancel", Event::kClick, [](RoutedDialog& f) { f.dialog.ChangeText("MinWidth", "12"); },
        [](RoutedDialog& f) {
          EXPECT_TRUE(f.program.Ended());

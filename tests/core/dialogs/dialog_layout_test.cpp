@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,14 +20,29 @@ TEST(DialogLayoutTest, TheConfigurationFormIsLaidOutAsDesigned) {
   const FormSpec& form = kConfigurationForm;
   EXPECT_EQ(form.Caption, "HalvickMaze Screen Saver Setup");
   EXPECT_EQ(TwipsToPixels(form.ClientWidth), 356);
-  EXPECT_EQ(TwipsToPixels(form.ClientHeight), 225);  // 224.8
+  EXPECT_EQ(TwipsToPixels(form.ClientHeight), 306);  // 306.4: the first form's 225 and a band
 
-  // Tab order 0 .. 24, each once.
+  // Tab order 0 .. 33, each once.
   std::set<int> tabs;
   for (const ControlSpec& c : form.Controls) tabs.insert(c.TabIndex);
   EXPECT_EQ(tabs.size(), form.Controls.size());
   EXPECT_EQ(*tabs.begin(), 0);
-  EXPECT_EQ(*tabs.rbegin(), 24);
+  EXPECT_EQ(*tabs.rbegin(), 33);
+
+  // The controls of the first form keep their places; the others lie below all of them.
+  const std::int32_t firstBottom = form.Find("CmdCancel")->Top + form.Find("CmdCancel")->Height;
+  for (const ControlSpec& c : form.Controls) {
+    if (c.TabIndex <= 24) continue;
+    SCOPED_TRACE(std::string(c.Name));
+    const ControlSpec* box = form.Find(c.Container);
+    EXPECT_GT(c.Top + (box ? box->Top : 0), firstBottom);
+  }
+  // Only the idle watcher's row is left out where the system has a wait of its own.
+  std::vector<std::string> idleOnly;
+  for (const ControlSpec& c : form.Controls) {
+    if (c.IdleWatcherOnly) idleOnly.emplace_back(c.Name);
+  }
+  EXPECT_EQ(idleOnly, (std::vector<std::string>{"Label1(9)", "IdleMinutes", "Label1(10)"}));
 
   // Every control lies inside its container, and every container inside the form.
   for (const ControlSpec& c : form.Controls) {
@@ -53,7 +69,7 @@ TEST(DialogLayoutTest, EachLabelsAccessKeyMovesTheFocusToTheControlItNames) {
   const std::vector<std::pair<const char*, const char*>> labels = {
       {"Label1(0)", "picBG"},    {"Label1(1)", "picWall"},  {"Label1(2)", "picAhead"},
       {"Label1(3)", "picBack"},  {"Label1(4)", "MinWidth"}, {"Label1(5)", "MaxWidth"},
-      {"Label1(7)", "txtDelay"}, {"Label1(6)", "imgList"},
+      {"Label1(7)", "txtDelay"}, {"Label1(6)", "imgList"},  {"Label1(9)", "IdleMinutes"},
   };
   for (const auto& [label, target] : labels) {
     SCOPED_TRACE(label);
@@ -63,7 +79,19 @@ TEST(DialogLayoutTest, EachLabelsAccessKeyMovesTheFocusToTheControlItNames) {
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->Name, target);
   }
-  EXPECT_EQ(kConfigurationForm.FocusTargetOf(*kConfigurationForm.Find("CmdCancel")), nullptr);
+  EXPECT_EQ(kConfigurationForm.FocusTargetOf(*kConfigurationForm.Find("Label1(10)")), nullptr);
+
+  // No access key of the new controls is taken twice: "R" and "C" were already
+  // (Random Colors and Remove, Backtrack and Cancel).
+  std::map<char, int> keys;
+  for (const ControlSpec& c : kConfigurationForm.Controls) {
+    if (const char key = AccessKey(c.Caption)) ++keys[key];
+  }
+  std::set<char> twice;
+  for (const auto& [key, count] : keys) {
+    if (count > 1) twice.insert(key);
+  }
+  EXPECT_EQ(twice, (std::set<char>{'C', 'R'}));
 }
 
 // The bindings create the widgets and chain the focus in the form's tab order, start with
@@ -83,7 +111,9 @@ TEST(DialogLayoutTest, TheTabOrderFocusAndButtonsComeFromTheForm) {
         "picWall",      "Label1(2)",    "picAhead",  "Label1(3)", "picBack",
         "Label1(4)",    "MinWidth",     "Label1(5)", "MaxWidth",  "Label1(7)",
         "txtDelay",     "Label1(6)",    "imgList",   "btnAdd",    "btnRemove",
-        "cmdAbout",     "cmdOK",        "CmdCancel", "Frame1",    "Picture6"},
+        "cmdAbout",     "cmdOK",        "CmdCancel", "Frame1",    "Picture6",
+        "Label1(8)",    "EveryMonitor", "PrimaryMonitor", "AcrossMonitors", "KeepColorsVisible",
+        "Label1(9)",    "IdleMinutes",  "Label1(10)", "Picture7"},
        "RandomColors",
        "cmdOK",
        "CmdCancel"},
