@@ -143,6 +143,66 @@ bool Xvfb::MergeResources(const std::string& resources) const {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
+bool Xvfb::SetMonitors(const std::vector<QRect>& monitors) const {
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const QRect& m = monitors[i];
+    // Sizes in millimetres as at 96 dots per inch.
+    const std::string geometry = std::to_string(m.width()) + "/" +
+                                 std::to_string(m.width() * 254 / 960) + "x" +
+                                 std::to_string(m.height()) + "/" +
+                                 std::to_string(m.height() * 254 / 960) + "+" +
+                                 std::to_string(m.x()) + "+" + std::to_string(m.y());
+    Process xrandr({"/usr/bin/xrandr", "--setmonitor", "halvick-" + std::to_string(i), geometry,
+                    i == 0 ? "screen" : "none"},
+                   {"DISPLAY=" + name_}, -1, "/dev/null");
+    const auto status = xrandr.Wait();
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return false;
+  }
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = std::string(folder && *folder ? folder : "/tmp") + "/halvick-monitors-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return false;
+  close(fd);
+  Process list({"/usr/bin/xrandr", "--listmonitors"}, {"DISPLAY=" + name_}, -1, path);
+  list.Wait();
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  unlink(path.c_str());
+  return first == "Monitors: " + std::to_string(monitors.size());
+}
+
+void Xvfb::MovePointer(int x, int y) const {
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+  XSync(display_, False);
+}
+
+bool Xvfb::Type(const std::string& keys) const {
+  Process xdotool({"/usr/bin/xdotool", "key", "--clearmodifiers", keys}, {"DISPLAY=" + name_});
+  const auto status = xdotool.Wait();
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+std::optional<QRect> Xvfb::WindowPlace(const std::string& title) const {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<QRect> place;
+  XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+  for (unsigned int i = 0; i < count && !place; ++i) {
+    char* name = nullptr;
+    if (!XFetchName(display_, children[i], &name) || !name) continue;
+    XWindowAttributes a{};
+    if (title == name && XGetWindowAttributes(display_, children[i], &a) &&
+        a.map_state == IsViewable) {
+      place = QRect(a.x, a.y, a.width, a.height);
+    }
+    XFree(name);
+  }
+  if (children) XFree(children);
+  return place;
+}
+
 Xvfb::~Xvfb() {
   if (display_) XCloseDisplay(display_);
   if (server_) {

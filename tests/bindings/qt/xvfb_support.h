@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <QImage>
+#include <QRect>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,18 @@ class Xvfb {
   // does at login; true when xrdb took them. The server runs with -noreset, so they stay
   // when the last client has gone.
   bool MergeResources(const std::string& resources) const;
+
+  // Makes RandR monitors of the rectangles on the screen with xrandr --setmonitor, the first
+  // (the primary) bound to the screen's output, so that the output's own monitor of the whole
+  // screen does not stay beside them; true when the server reports just those.
+  bool SetMonitors(const std::vector<QRect>& monitors) const;
+  // Moves the pointer to the place on the screen.
+  void MovePointer(int x, int y) const;
+  // Types keys as xdotool names them ("alt+u", "Escape") into the window with the focus.
+  bool Type(const std::string& keys) const;
+  // The place on the screen of the shown top-level window with the title; nothing when
+  // there is none.
+  std::optional<QRect> WindowPlace(const std::string& title) const;
 
   // The window's pixels (the root window's when 0); null when it does not exist.
   QImage Grab(std::uint64_t window = 0) const;
