@@ -305,7 +305,6 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   platform.frames.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
                                [&] { return surface.HasDirty(); });
 
-  bool cycleStarted = false;
   auto readEvents = [&] {
     const auto changes = window->ReadEvents();
     if (changes.Destroyed) {
@@ -316,11 +315,7 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
     }
     if (changes.Resized) {
       surface.ResizeDevice(changes.Resized->width(), changes.Resized->height(), scale);
-      if (cycleStarted) {
-        program.Engine().Relayout(
-            static_cast<std::int16_t>(std::min(surface.LogicalSize().width(), 32767)),
-            static_cast<std::int16_t>(std::min(surface.LogicalSize().height(), 32767)));
-      }
+      program.Saver().Form_Resize();
     }
     if (changes.Exposed) surface.MarkAllDirty();
   };
@@ -333,7 +328,6 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
 
   program.Saver().Form_Load(surface);
   ApplyOverrides(options.Overrides, program.SettingsRecord());
-  cycleStarted = true;
   program.Saver().Form_Activate();
   if (termReceived) DieOfTerm();
   return status;
@@ -354,7 +348,7 @@ void PlaceOnScreen(QWidget& window, QScreen* screen, bool onX11) {
 int OnScreen(QApplication& app, Platform& platform, Program& program, const LaunchOptions& options,
              bool fullScreen) {
   ImageSurface surface;
-  SaverWidget widget(surface, program.Saver(), program.Engine(),
+  SaverWidget widget(surface, program.Saver(),
                      fullScreen ? InputRule::kDismiss : InputRule::kQuitKeys);
   std::vector<std::unique_ptr<CoverWidget>> covers;
   surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
@@ -426,7 +420,6 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
     QCoreApplication::processEvents();
     widget.grabKeyboard();
   }
-  widget.SetCycleStarted();
   program.Saver().Form_Activate();
   // The run is over and nothing is left to write. The windows were hidden when it ended;
   // one pass of the event loop sends that to the display server, which would otherwise

@@ -5,10 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
-
-#include "engine/maze.h"
 
 namespace halvick::qt {
 
@@ -35,8 +32,8 @@ void ForwardClose(SaverWindow& saver, QCloseEvent& event) {
 
 }  // namespace
 
-SaverWidget::SaverWidget(ImageSurface& surface, SaverWindow& saver, Maze& engine, InputRule rule)
-    : surface_(surface), saver_(saver), engine_(engine), rule_(rule) {
+SaverWidget::SaverWidget(ImageSurface& surface, SaverWindow& saver, InputRule rule)
+    : surface_(surface), saver_(saver), rule_(rule) {
   setWindowTitle(QString::fromUtf8(kSaverWindowTitle.data(),
                                    static_cast<qsizetype>(kSaverWindowTitle.size())));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,10 +79,7 @@ void SaverWidget::resizeEvent(QResizeEvent*) {
     return;
   }
   surface_.Resize(width(), height(), devicePixelRatioF());
-  if (cycleStarted_) {
-    engine_.Relayout(static_cast<std::int16_t>(std::min(width(), 32767)),
-                     static_cast<std::int16_t>(std::min(height(), 32767)));
-  }
+  saver_.Form_Resize();
 }
 
 void SaverWidget::keyPressEvent(QKeyEvent* event) {

@@ -2,9 +2,8 @@
 
 #include <QWidget>
 
-#include "engine/maze.h"
-#include "host/saver_window.h"
 #include "bindings/qt/image_surface.h"
+#include "host/saver_window.h"
 
 namespace halvick::qt {
 
@@ -15,16 +14,14 @@ enum class InputRule {
 };
 
 // The saver's window: shows the backing image and turns Qt's events into calls of the
-// saver window's handlers. A window of its own that the user resizes starts a new maze for
-// the new size once the run cycle is under way.
+// saver window's handlers. A window of its own that the user resizes gets an image of the
+// new size, and the saver window is told (Form_Resize).
 class SaverWidget : public QWidget {
  public:
-  SaverWidget(ImageSurface& surface, SaverWindow& saver, Maze& engine, InputRule rule);
+  SaverWidget(ImageSurface& surface, SaverWindow& saver, InputRule rule);
 
   // Shows what was drawn since the last call.
   void Present();
-  // Set once Form_Activate has begun, so that later resizes make a new maze.
-  void SetCycleStarted() { cycleStarted_ = true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,9 +35,7 @@ class SaverWidget : public QWidget {
  private:
   ImageSurface& surface_;
   SaverWindow& saver_;
-  Maze& engine_;
   InputRule rule_;
-  bool cycleStarted_ = false;
 };
 
 // A plain window in the background colour over a screen the saver does not draw on; it

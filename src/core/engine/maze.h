@@ -53,7 +53,8 @@ class Maze {
   // way is to be left at once.
   bool Interrupted() const { return yields_.Interrupted(); }
   // A new window size: the maze under way is abandoned once the yield the request came in
-  // has returned, and the cycle starts a new maze for the new size.
+  // has returned, and the cycle starts a new maze for the new size. The saver window calls
+  // it when its window is resized (SaverWindow::Form_Resize).
   void Relayout(std::int16_t width, std::int16_t height);
 
   // --- Layout and picture choice ---

@@ -56,17 +56,28 @@ void SaverWindow::Form_Load(Surface& window) {
   program_.InitSettings();
 }
 
+std::pair<std::int16_t, std::int16_t> SaverWindow::WindowPixels() const {
+  const WindowMetrics metrics = window_->Metrics();
+  return {Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
+          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY)};
+}
+
 void SaverWindow::Form_Activate() {
   if (!window_ || cycleEntered_ || program_.Ended()) return;
   cycleEntered_ = true;
-  const WindowMetrics metrics = window_->Metrics();
-  engine_.SetScreenPixels(Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
-                          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY));
+  const auto [width, height] = WindowPixels();
+  engine_.SetScreenPixels(width, height);
   engine_.RunCycle(*window_);
 }
 
 void SaverWindow::Form_Paint() {
   if (window_) engine_.DrawMaze(*window_);
+}
+
+void SaverWindow::Form_Resize() {
+  if (!window_ || !cycleEntered_ || program_.Ended()) return;
+  const auto [width, height] = WindowPixels();
+  engine_.Relayout(width, height);
 }
 
 void SaverWindow::Form_Click() { Dismiss(Gesture::kClick, Gesture::kNone); }

@@ -55,6 +55,10 @@ class SaverWindow {
   // (after the password dialog, say) returns at once.
   void Form_Activate();
   void Form_Paint();
+  // The window's size has changed (its surface already has the new size): once the mazes
+  // run, the maze under way is left and a new one laid out for the new size follows at
+  // once; before, Form_Activate measures the window anyway.
+  void Form_Resize();
   // A key or a click, whatever the key, button or shift state, asks to close the window.
   // A key comes as KeyDown then KeyPress and a click as MouseDown then Click: when the close
   // asked by the first was refused, the second does not ask again.
@@ -83,6 +87,8 @@ class SaverWindow {
  private:
   enum class Gesture { kNone, kKeyPress, kClick };
   void Dismiss(Gesture event, Gesture followUp);
+  // The window's size in pixels, from its metrics.
+  std::pair<std::int16_t, std::int16_t> WindowPixels() const;
   void ShowCursorLoop();
   void HideCursorLoop();
 

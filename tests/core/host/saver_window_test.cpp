@@ -417,5 +417,33 @@ TEST_F(SaverWindowTest, OneRunCyclePerRunAndItEndsWithTheProgram) {
   EXPECT_EQ(yielder.PauseYields, pausesAtEnd);
 }
 
+// A resize goes through the saver window: before the mazes run, they measure the window when
+// they start; while they run, the maze under way is left for one of the new size at once;
+// once the program has ended, nothing follows.
+TEST_F(SaverWindowTest, AResizeMakesTheNextMazeForTheNewSize) {
+  Load(kNt, nullptr);
+  Settings& settings = program.SettingsRecord();
+  settings.MinHallWidth = settings.MaxHallWidth = 10;
+  std::vector<std::int32_t> shown;  // the grid's columns at every refresh
+  window.OnPaint = [&] { shown.push_back(program.Engine().Grid().Columns()); };
+  window.SetPixels(80, 60);  // 7 x 5 cells
+  saver.Form_Resize();
+  window.SetPixels(120, 60);  // 11 x 5
+  yielder.OnPauseYield = [&] {
+    if (shown.size() == 1 && yielder.PauseYields == 1000) {
+      window.SetPixels(160, 60);  // 15 x 5
+      saver.Form_Resize();
+    }
+    if (shown.size() == 2) saver.Form_KeyDown();
+  };
+  saver.Form_Activate();
+  EXPECT_EQ(shown, (std::vector<std::int32_t>{11, 15}));
+  // The show pause was cut short, and no walk came between the two mazes.
+  EXPECT_EQ(yielder.PauseYields, 1001);
+  window.SetPixels(200, 60);
+  saver.Form_Resize();
+  EXPECT_EQ(program.Engine().Layout().ScreenPixelsX, 160);
+}
+
 }  // namespace
 }  // namespace halvick::test
