@@ -284,7 +284,7 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
     id = x11::RootWindowId();
   }
   std::string error;
-  auto window = x11::ForeignWindow::Open(id, error);
+  auto window = x11::DirectWindow::Open(id, error);
   if (!window) {
     std::cerr << kProgram << ": window 0x" << std::hex << id << std::dec
               << (given ? " (from XSCREENSAVER_WINDOW)" : "") << ": " << error << "\n";
@@ -406,9 +406,9 @@ int OnScreen(QApplication& app, Platform& platform, Program& program, const Laun
   // On X11 what changed goes straight into the window over a connection of its own, which
   // costs a fraction of a repaint through Qt; exposures still repaint through Qt.
   std::string error;
-  std::unique_ptr<x11::ForeignWindow> direct;
+  std::unique_ptr<x11::DirectWindow> direct;
   if (onX11) {
-    direct = x11::ForeignWindow::Open(widget.winId(), error, false);
+    direct = x11::DirectWindow::Open(widget.winId(), error, false);
   }
   if (direct) {
     platform.frames.SetPresenter([&] { direct->Put(surface.Image(), surface.TakeDirty()); },

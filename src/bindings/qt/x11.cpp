@@ -92,7 +92,7 @@ std::uint64_t RootWindowId() {
   return display ? DefaultRootWindow(display.get()) : 0;
 }
 
-struct ForeignWindow::Connection {
+struct DirectWindow::Connection {
   DisplayHandle display;
   Window window = 0;
   GC gc = nullptr;
@@ -103,13 +103,12 @@ struct ForeignWindow::Connection {
   }
 };
 
-ForeignWindow::ForeignWindow(std::unique_ptr<Connection> connection)
+DirectWindow::DirectWindow(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 
-ForeignWindow::~ForeignWindow() = default;
+DirectWindow::~DirectWindow() = default;
 
-std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string& error,
-                                                   bool watch) {
+std::unique_ptr<DirectWindow> DirectWindow::Open(std::uint64_t id, std::string& error, bool watch) {
   auto connection = std::make_unique<Connection>();
   connection->display = OpenDisplay();
   Display* d = connection->display.get();
@@ -134,12 +133,12 @@ std::unique_ptr<ForeignWindow> ForeignWindow::Open(std::uint64_t id, std::string
   if (watch) XSelectInput(d, connection->window, StructureNotifyMask | ExposureMask);
   connection->gc = XCreateGC(d, connection->window, 0, nullptr);
   XSync(d, False);
-  std::unique_ptr<ForeignWindow> window(new ForeignWindow(std::move(connection)));
+  std::unique_ptr<DirectWindow> window(new DirectWindow(std::move(connection)));
   window->size_ = QSize(attributes.width, attributes.height);
   return window;
 }
 
-double ForeignWindow::ResourceScale() const {
+double DirectWindow::ResourceScale() const {
   double scale = 1;
   if (const char* resources = XResourceManagerString(connection_->display.get())) {
     const std::string text(resources);
@@ -159,9 +158,9 @@ double ForeignWindow::ResourceScale() const {
   return std::max(scale, 1.0);
 }
 
-int ForeignWindow::ConnectionFd() const { return ConnectionNumber(connection_->display.get()); }
+int DirectWindow::ConnectionFd() const { return ConnectionNumber(connection_->display.get()); }
 
-void ForeignWindow::Put(const QImage& image, const QRect& rect) {
+void DirectWindow::Put(const QImage& image, const QRect& rect) {
   if (destroyed_) return;
   const QRect area = rect & image.rect();
   if (area.isEmpty()) return;
@@ -181,7 +180,7 @@ void ForeignWindow::Put(const QImage& image, const QRect& rect) {
   XFlush(d);
 }
 
-ForeignWindow::Changes ForeignWindow::ReadEvents() {
+DirectWindow::Changes DirectWindow::ReadEvents() {
   Changes changes;
   Display* d = connection_->display.get();
   while (XPending(d) > 0) {

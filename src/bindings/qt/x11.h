@@ -1,8 +1,8 @@
 #pragma once
 
 // The few X11 calls the binding makes itself: finding a window by its title, and drawing
-// into a window of another program (XScreenSaver's, or the root window). Xlib's headers stay
-// in x11.cpp: their macros (None, Bool, KeyPress ...) would clash with Qt's names.
+// straight into a window (XScreenSaver's, the root window, or the saver's own on X11). Xlib's
+// headers stay in x11.cpp: their macros (None, Bool, KeyPress ...) would clash with Qt's names.
 
 #include <QImage>
 #include <QRect>
@@ -21,18 +21,20 @@ bool TopLevelWindowExists(const std::string& title);
 // The root window of the default screen; 0 when there is no display.
 std::uint64_t RootWindowId();
 
-// A window of another program that the saver draws into, over its own connection to the
-// display. Reports its size, its resizes and its destruction; input is left alone.
-class ForeignWindow {
+// An X window that the saver draws into directly, over a connection of its own to the
+// display: a window of another program (XScreenSaver's, the root window), or the saver's own
+// window, where a put costs a fraction of a repaint through Qt. Reports its size and, when
+// watched, its resizes, exposures and destruction; input is left alone.
+class DirectWindow {
  public:
   // Opens the display and the window; nothing, with the reason in error, when either fails
   // or the window's visual is not 24-bit true colour. With watch, the window's resizes,
   // exposures and destruction are reported; without, the connection only draws.
-  static std::unique_ptr<ForeignWindow> Open(std::uint64_t id, std::string& error,
-                                             bool watch = true);
-  ~ForeignWindow();
-  ForeignWindow(const ForeignWindow&) = delete;
-  ForeignWindow& operator=(const ForeignWindow&) = delete;
+  static std::unique_ptr<DirectWindow> Open(std::uint64_t id, std::string& error,
+                                            bool watch = true);
+  ~DirectWindow();
+  DirectWindow(const DirectWindow&) = delete;
+  DirectWindow& operator=(const DirectWindow&) = delete;
 
   QSize Size() const { return size_; }
   // The device pixels per logical pixel of the display, as Qt would take it for its own
@@ -56,7 +58,7 @@ class ForeignWindow {
 
  private:
   struct Connection;
-  explicit ForeignWindow(std::unique_ptr<Connection> connection);
+  explicit DirectWindow(std::unique_ptr<Connection> connection);
 
   std::unique_ptr<Connection> connection_;
   QSize size_;
