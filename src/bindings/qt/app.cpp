@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFile>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -30,7 +27,7 @@
 #include "bindings/qt/image_surface.h"
 #include "bindings/qt/linux_host.h"
 #include "bindings/qt/picture_file.h"
-#include "bindings/qt/saver_widgets.h"
+#include "bindings/qt/saver_places.h"
 #include "bindings/qt/watcher.h"
 #include "bindings/qt/x11.h"
 #include "host/program.h"
@@ -254,18 +251,44 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
   return 0;
 }
 
-// A picture is read on a thread of its own while the saver waits in its event loop, so that
-// a key, a click, SIGTERM or the window's end are handled however long the read takes; a
-// stop or a resize gives up the wait.
-void WaitForPictures(ImageSurface& surface, Platform& platform, Program& program) {
-  surface.Pictures().SetWait([&platform, &program](std::chrono::milliseconds most) {
+// The saver, wired once for every place it shows in: the surface's handlers (the paint
+// handler; a refresh that lets input in and stops drawing once the program has ended or a
+// resize asks for a new maze; a picture read waited for in the event loop), the present, the
+// cursor, the end, SIGTERM, the load with the options over the settings, the windows shown,
+// the run, and the exit. Returns only through the exit.
+[[noreturn]] void RunSaver(Platform& platform, Program& program, const LaunchOptions& options,
+                           ImageSurface& surface, SaverPlace& place) {
+  SaverWindow& saver = program.Saver();
+  surface.SetPaintHandler([&] { saver.Form_Paint(); });
+  surface.SetRefreshPoll(
+      [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
+  // A picture is read on a thread of its own while the saver waits in its event loop, so
+  // that a key, a click, SIGTERM or the window's end are handled however long the read
+  // takes; the end or a resize gives up the wait.
+  surface.Pictures().SetWait([&](std::chrono::milliseconds most) {
     return platform.yielder.Wait(most) && !program.Engine().Interrupted();
   });
+  platform.frames.SetPresenter([&] { place.Present(); }, [&] { return surface.HasDirty(); });
+  platform.host.SetCursorHandler([&](bool hidden) { place.SetCursorHidden(hidden); });
+  platform.host.SetEndHandler([&] { place.Hide(); });
+  const auto term = WatchTerm([&] { saver.RequestClose(); });
+
+  saver.Form_Load(surface);
+  ApplyOverrides(options.Overrides, program.SettingsRecord());
+  place.Show();
+  saver.Form_Activate();
+  // The run is over and nothing is left to write. The windows were hidden when it ended;
+  // one pass of the event loop sends that to the display server, which would otherwise
+  // learn it only once the process has gone. Freeing the backing image and the grids piece
+  // by piece (hundreds of MiB at 3840 x 2160, hall width 1) would take tens of milliseconds;
+  // the system takes it all back at once.
+  QCoreApplication::processEvents();
+  if (termReceived) DieOfTerm();
+  std::fflush(nullptr);
+  std::_Exit(place.Status());
 }
 
-// The saver in a window of another program: XScreenSaver's, or the root window. Input is
-// XScreenSaver's affair; the saver follows the window's size and ends when it is destroyed
-// (status 1) or at SIGTERM.
+// The saver in a window of another program: XScreenSaver's, or the root window.
 int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   QCoreApplication app(argc, argv);
   std::uint64_t id = options.WindowId;
@@ -292,144 +315,18 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   }
   Platform platform(argv[0], options);
   Program program(platform.With(platform.yielder));
-  // The window is in device pixels; the maze is laid out on the logical ones of the
-  // display's scale.
-  const double scale = window->ResourceScale();
   ImageSurface surface;
-  surface.ResizeDevice(window->Size().width(), window->Size().height(), scale);
-  surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
-  surface.SetRefreshPoll(
-      [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
-  WaitForPictures(surface, platform, program);
-  int status = 0;
-  platform.frames.SetPresenter([&] { window->Put(surface.Image(), surface.TakeDirty()); },
-                               [&] { return surface.HasDirty(); });
-
-  auto readEvents = [&] {
-    const auto changes = window->ReadEvents();
-    if (changes.Destroyed) {
-      if (status == 0) std::cerr << kProgram << ": the window was destroyed\n";
-      status = 1;
-      program.Saver().RequestClose();
-      return;
-    }
-    if (changes.Resized) {
-      surface.ResizeDevice(changes.Resized->width(), changes.Resized->height(), scale);
-      program.Saver().Form_Resize();
-    }
-    if (changes.Exposed) surface.MarkAllDirty();
-  };
-  QSocketNotifier xEvents(window->ConnectionFd(), QSocketNotifier::Read);
-  QObject::connect(&xEvents, &QSocketNotifier::activated, readEvents);
-  // Events that Xlib has already read from the connection wait in its queue.
-  QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock,
-                   readEvents);
-  const auto term = WatchTerm([&] { program.Saver().RequestClose(); });
-
-  program.Saver().Form_Load(surface);
-  ApplyOverrides(options.Overrides, program.SettingsRecord());
-  program.Saver().Form_Activate();
-  if (termReceived) DieOfTerm();
-  return status;
-}
-
-// Puts a full-screen window over the screen. On X11 the program places it; a Wayland client
-// cannot place its windows, so there the window asks the compositor to show it full screen on
-// that screen's output.
-void PlaceOnScreen(QWidget& window, QScreen* screen, bool onX11) {
-  window.setGeometry(screen->geometry());
-  if (onX11) return;
-  window.setScreen(screen);
-  window.setWindowState(Qt::WindowFullScreen);
+  ForeignPlace place(std::move(window), surface, program.Saver());
+  RunSaver(platform, program, options, surface, place);
 }
 
 // The saver on the screens of this display: full screen (every other screen covered by a
 // plain window), or in a window of its own.
 int OnScreen(QApplication& app, Platform& platform, Program& program, const LaunchOptions& options,
-             bool fullScreen) {
+             ScreenMode mode) {
   ImageSurface surface;
-  SaverWidget widget(surface, program.Saver(),
-                     fullScreen ? InputRule::kDismiss : InputRule::kQuitKeys);
-  std::vector<std::unique_ptr<CoverWidget>> covers;
-  surface.SetPaintHandler([&] { program.Saver().Form_Paint(); });
-  surface.SetRefreshPoll(
-      [&] { return platform.yielder.PumpInput() && !program.Engine().Interrupted(); });
-  WaitForPictures(surface, platform, program);
-  const bool onX11 = QGuiApplication::platformName() == "xcb";
-  if (fullScreen) {
-    // Frameless and above other windows, with no taskbar entry.
-    widget.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    QScreen* primary = app.primaryScreen();
-    surface.SetCoverHandler([&widget, &surface, primary, onX11] {
-      PlaceOnScreen(widget, primary, onX11);
-      // The screen's logical size, at its device pixel ratio (Xft.dpi, QT_SCALE_FACTOR, the
-      // Wayland output's scale): the image has the screen's device pixels.
-      surface.Resize(primary->geometry().width(), primary->geometry().height(),
-                     primary->devicePixelRatio());
-    });
-    for (QScreen* screen : app.screens()) {
-      if (screen == primary) continue;
-      auto cover = std::make_unique<CoverWidget>(surface, program.Saver());
-      cover->setWindowFlags(widget.windowFlags());
-      PlaceOnScreen(*cover, screen, onX11);
-      covers.push_back(std::move(cover));
-    }
-    surface.SetBackColorHandler([&] {
-      for (auto& cover : covers) cover->update();
-    });
-  } else {
-    widget.setWindowIcon(ProgramIcons());
-    widget.resize(960, 600);
-    surface.Resize(960, 600, widget.devicePixelRatioF());
-  }
-  platform.host.SetCursorHandler([&](bool hidden) {
-    if (!fullScreen) return;
-    const QCursor cursor = hidden ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor);
-    widget.setCursor(cursor);
-    for (auto& cover : covers) cover->setCursor(cursor);
-  });
-  platform.host.SetEndHandler([&] {
-    widget.releaseKeyboard();
-    widget.hide();
-    for (auto& cover : covers) cover->hide();
-  });
-  const auto term = WatchTerm([&] { program.Saver().RequestClose(); });
-
-  program.Saver().Form_Load(surface);
-  ApplyOverrides(options.Overrides, program.SettingsRecord());
-  const QPoint pointer = QCursor::pos();
-  program.Saver().PointerAt(pointer.x(), pointer.y());
-  for (auto& cover : covers) cover->show();
-  widget.show();
-  widget.raise();
-  widget.activateWindow();
-  // On X11 what changed goes straight into the window over a connection of its own, which
-  // costs a fraction of a repaint through Qt; exposures still repaint through Qt.
-  std::string error;
-  std::unique_ptr<x11::DirectWindow> direct;
-  if (onX11) {
-    direct = x11::DirectWindow::Open(widget.winId(), error, false);
-  }
-  if (direct) {
-    platform.frames.SetPresenter([&] { direct->Put(surface.Image(), surface.TakeDirty()); },
-                                 [&] { return surface.HasDirty(); });
-  } else {
-    platform.frames.SetPresenter([&] { widget.Present(); }, [&] { return surface.HasDirty(); });
-  }
-  if (fullScreen) {
-    QCoreApplication::processEvents();
-    widget.grabKeyboard();
-  }
-  program.Saver().Form_Activate();
-  // The run is over and nothing is left to write. The windows were hidden when it ended;
-  // one pass of the event loop sends that to the display server, which would otherwise
-  // learn it only once the process has gone. Freeing the backing image and the grids piece
-  // by piece (hundreds of MiB at 3840 x 2160, hall width 1) would take tens of milliseconds;
-  // the system takes it all back at once.
-  QCoreApplication::processEvents();
-  if (termReceived) DieOfTerm();
-  std::fflush(nullptr);
-  std::_Exit(0);
+  ScreenPlace place(app, surface, program.Saver(), mode);
+  RunSaver(platform, program, options, surface, place);
 }
 
 }  // namespace
@@ -463,7 +360,7 @@ int RunProgram(int argc, char** argv) {
       QApplication app(argc, argv);
       Platform platform(argv[0], options);
       Program program(platform.With(platform.yielder));
-      return OnScreen(app, platform, program, options, false);
+      return OnScreen(app, platform, program, options, kOwnWindow);
     }
     case LaunchMode::kSwitch:
       break;
@@ -474,7 +371,7 @@ int RunProgram(int argc, char** argv) {
   const StartMode mode = program.Main(options.SwitchText);
   if (mode != StartMode::kConfigure && mode != StartMode::kSaver) return 0;
   QApplication app(argc, argv);
-  if (mode == StartMode::kSaver) return OnScreen(app, platform, program, options, true);
+  if (mode == StartMode::kSaver) return OnScreen(app, platform, program, options, kFullScreen);
 
   ConfigurationWidget dialog(program.Configuration(), program.About());
   platform.host.SetEndHandler([] { QCoreApplication::exit(0); });
