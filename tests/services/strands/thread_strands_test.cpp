@@ -1,0 +1,58 @@
+// Threads that pass a baton: a strand runs only between a Resume and its next Suspend (or
+// its end), where it was set aside; and a strand is destroyed whether it never ran, ran to
+// its end or was set aside in its middle.
+
+#include "services/strands/thread_strands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace halvick::test {
+namespace {
+
+TEST(ThreadStrandsTest, EachStrandRunsOnlyBetweenItsResumeAndItsSuspend) {
+  strands::ThreadStrands host;
+  std::vector<std::string> log;
+  auto body = [&](const std::string& name) {
+    return [&host, &log, name] {
+      for (int i = 0; i < 3; ++i) {
+        log.push_back(name + std::to_string(i));
+        host.Suspend();
+      }
+      log.push_back(name + " ends");
+    };
+  };
+  auto a = host.Create(body("a"));
+  auto b = host.Create(body("b"));
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(log.empty());
+  for (int turn = 0; turn < 4; ++turn) {
+    log.push_back("main");
+    host.Resume(*a);
+    host.Resume(*b);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"main", "a0", "b0", "main", "a1", "b1", "main", "a2",
+                                           "b2", "main", "a ends", "b ends"}));
+}
+
+TEST(ThreadStrandsTest, DestroysStrandsThatNeverRanRanOutOrWereSetAside) {
+  strands::ThreadStrands host;
+  int steps = 0;
+  {
+    auto never = host.Create([&] { ++steps; });
+    auto done = host.Create([&] { steps += 10; });
+    auto aside = host.Create([&] {
+      steps += 100;
+      host.Suspend();
+      steps += 1000;
+    });
+    host.Resume(*done);
+    host.Resume(*aside);
+  }
+  EXPECT_EQ(steps, 110);
+}
+
+}  // namespace
+}  // namespace halvick::test
