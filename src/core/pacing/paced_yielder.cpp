@@ -1,6 +1,7 @@
 #include "pacing/paced_yielder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace halvick {
 
@@ -8,6 +9,7 @@ namespace {
 
 // Long before any clock's reading: the first pump and the first present are due at once.
 constexpr FrameHost::Duration kLongAgo = std::chrono::hours(1);
+constexpr FrameHost::Duration kNever = FrameHost::Duration::max();
 
 FrameHost::Duration FrameOf(const FrameHost& host) {
   const FrameHost::Duration frame = host.Frame();
@@ -16,67 +18,107 @@ FrameHost::Duration FrameOf(const FrameHost& host) {
 
 }  // namespace
 
-PacedYielder::PacedYielder(FrameHost& host)
+PacedYielder::PacedYielder(FrameHost& host, StrandHost* strands)
     : host_(host),
+      strands_(strands),
       frame_(FrameOf(host)),
       leastWait_(std::max<Duration>(2 * frame_, kLeastWait)),
-      lastPump_(-kLongAgo),
-      lastPresent_(-kLongAgo) {}
-
-void PacedYielder::Restart() {
-  fresh_ = false;
-  deadline_ = host_.Now();
-  slices_ = 0;
+      lastPump_(-kLongAgo) {
+  main_.turnStart = -kLongAgo;
+  main_.lastPresent = -kLongAgo;
 }
 
-void PacedYielder::Check() {
-  slices_ = 0;
+// A lane still under way here has its strand set aside; the strand host leaves it so.
+PacedYielder::~PacedYielder() = default;
+
+void PacedYielder::Restart(Lane& lane) {
+  lane.fresh = false;
+  lane.deadline = host_.Now();
+  lane.slices = 0;
+}
+
+void PacedYielder::Check(Lane& lane) {
+  lane.slices = 0;
   const Duration now = host_.Now();
-  if (deadline_ + kCatchUp < now) deadline_ = now;
-  const Duration least = host_.PresentPending() ? leastWait_ : kQuietWait;
-  if (deadline_ - now >= least) {
-    WaitUntil(now, deadline_, false);
-  } else if (now - lastPump_ >= kPumpInterval) {
-    Pump(now);
+  if (lane.deadline + kCatchUp < now) lane.deadline = now;
+  const Duration least = Pending(lane) ? leastWait_ : kQuietWait;
+  if (lane.deadline - now >= least) {
+    Park(lane, now, lane.deadline, false);
+  } else if (now - lane.turnStart >= kPumpInterval) {
+    Turn(lane, now, true);
   }
 }
 
 void PacedYielder::StepYield() {
-  if (Ended() || waiting_) return;
-  fresh_ = true;
+  Lane& lane = *current_;
+  if (Ended() || Busy(lane)) return;
+  lane.fresh = true;
   const Duration now = host_.Now();
-  if (now - lastPump_ >= kPumpInterval) Pump(now);
+  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, true);
 }
 
 bool PacedYielder::PumpInput() {
-  if (Ended() || waiting_) return !Ended();
-  fresh_ = true;
+  Lane& lane = *current_;
+  if (Ended() || Busy(lane)) return !Ended();
+  lane.fresh = true;
   const Duration now = host_.Now();
-  if (now - lastPump_ >= kPumpInterval) {
-    lastPump_ = now;
-    host_.PumpEvents();
-  }
+  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, false);
   return !Ended();
 }
 
 bool PacedYielder::Wait(Duration timeout) {
-  if (Ended() || waiting_) return !Ended();
-  fresh_ = true;
+  Lane& lane = *current_;
+  if (Ended() || Busy(lane)) return !Ended();
+  lane.fresh = true;
   const Duration now = host_.Now();
-  WaitUntil(now, now + timeout, true);
+  Park(lane, now, now + timeout, true);
   return !Ended();
 }
 
-void PacedYielder::Pump(Duration now) {
+void PacedYielder::Turn(Lane& lane, Duration now, bool show) {
+  if (&lane != &main_) {
+    // The caller's stack handles the events and presents; this lane goes on at its next turn.
+    lane.showDue = show;
+    lane.state = Lane::State::kReady;
+    strands_->Suspend();
+    return;
+  }
+  lane.turnStart = now;
   lastPump_ = now;
-  PresentIfDue(now);
+  if (show) PresentIfDue(lane, now);
   host_.PumpEvents();
+  if (lanes_.empty()) return;
+  // The other lanes' turns, then a fresh millisecond for the caller's work.
+  waiting_ = true;
+  RunLanes();
+  waiting_ = false;
+  lane.turnStart = host_.Now();
 }
 
-bool PacedYielder::PresentIfDue(Duration now) {
-  if (now - lastPresent_ < frame_) return false;
-  lastPresent_ = now;
-  host_.Present();
+void PacedYielder::Park(Lane& lane, Duration now, Duration deadline, bool showFirst) {
+  if (&lane != &main_) {
+    lane.wake = deadline;
+    lane.held = !showFirst;
+    lane.showDue = showFirst;
+    lane.state = Lane::State::kParked;
+    strands_->Suspend();
+    return;
+  }
+  WaitUntil(now, deadline, showFirst);
+}
+
+bool PacedYielder::Pending(Lane& lane) {
+  return lane.presenter ? lane.presenter->PresentPending() : host_.PresentPending();
+}
+
+bool PacedYielder::PresentIfDue(Lane& lane, Duration now) {
+  if (now - lane.lastPresent < frame_) return false;
+  lane.lastPresent = now;
+  if (lane.presenter) {
+    lane.presenter->Present();
+  } else {
+    host_.Present();
+  }
   return true;
 }
 
@@ -84,21 +126,128 @@ void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
   waiting_ = true;
   // A pause drew ahead of the clock: what it drew is due when its wait ends, not before.
   bool held = !showFirst;
-  bool presented = showFirst && PresentIfDue(now);
+  bool presented = showFirst && PresentIfDue(main_, now);
   while (!Ended() && now < deadline) {
     // What was drawn too soon after the last frame (or by a handler during the wait) is
     // shown when that frame is over, not at the end of a long wait.
     Duration wake = deadline;
-    if (!held && host_.PresentPending()) wake = std::min(wake, lastPresent_ + frame_);
-    host_.WaitForEvents(std::max(wake - now, Duration::zero()));
-    now = host_.Now();
-    held = false;
-    presented = !Ended() && host_.PresentPending() && PresentIfDue(now);
+    if (!held && host_.PresentPending()) wake = std::min(wake, main_.lastPresent + frame_);
+    const Duration lanes = LanesWake(now);
+    const bool forLanes = lanes < wake;
+    wake = std::min(wake, lanes);
+    // A lane that is due now takes its turn at once; the turns handle the events meanwhile.
+    if (!forLanes || wake > now) {
+      host_.WaitForEvents(std::max(wake - now, Duration::zero()));
+      now = host_.Now();
+      lastPump_ = now;
+    }
+    // Woken at a lane's time, this wait's own drawing is still ahead of the clock.
+    if (!forLanes) held = false;
+    presented = !Ended() && !held && host_.PresentPending() && PresentIfDue(main_, now);
+    if (!lanes_.empty()) {
+      RunLanes();
+      now = host_.Now();
+    }
   }
   // The wait handled the events; the next pump is due a millisecond after it ended, the
   // present included (under Wine a present can take about that long).
-  lastPump_ = presented ? host_.Now() : now;
+  main_.turnStart = presented ? host_.Now() : now;
+  lastPump_ = main_.turnStart;
   waiting_ = false;
+}
+
+PacedYielder::Duration PacedYielder::LanesWake(Duration now) {
+  Duration wake = kNever;
+  for (const auto& lane : lanes_) {
+    if (Ended() || lane->state != Lane::State::kParked) return now;
+    wake = std::min(wake, lane->wake);
+    // Drawn by a handler while it is parked (an exposure): shown when the frame is over.
+    if (!lane->held && Pending(*lane)) wake = std::min(wake, lane->lastPresent + frame_);
+  }
+  return wake;
+}
+
+void PacedYielder::RunLanes() {
+  if (runningLanes_) return;
+  runningLanes_ = true;
+  Duration now = host_.Now();
+  // A handler that runs between two turns may start a lane: it gets its turn in this pass.
+  for (std::size_t i = 0; i < lanes_.size(); ++i) {
+    Lane& lane = *lanes_[i];
+    if (lane.state == Lane::State::kParked) {
+      if (Ended() || lane.wake <= now) {
+        // Its wait is over: what it drew for this time is due now.
+        lane.state = Lane::State::kReady;
+        lane.showDue = true;
+        lane.held = false;
+      } else if (!lane.held && Pending(lane)) {
+        PresentIfDue(lane, now);
+      }
+    }
+    if (lane.state != Lane::State::kReady) continue;
+    if (lane.showDue && !Ended() && Pending(lane)) PresentIfDue(lane, now);
+    lane.showDue = false;
+    lane.state = Lane::State::kRunning;
+    lane.turnStart = now;
+    current_ = &lane;
+    strands_->Resume(*lane.strand);
+    current_ = &main_;
+    now = host_.Now();
+    // Between two turns the events are handled every millisecond, as within one.
+    if (now - lastPump_ >= kPumpInterval) {
+      lastPump_ = now;
+      host_.PumpEvents();
+      now = host_.Now();
+    }
+  }
+  // Finished lanes go; their finished handlers may free what they drew on.
+  std::vector<std::function<void()>> finished;
+  for (auto it = lanes_.begin(); it != lanes_.end();) {
+    if ((*it)->state == Lane::State::kDone) {
+      finished.push_back(std::move((*it)->finished));
+      it = lanes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  runningLanes_ = false;
+  for (auto& handler : finished) {
+    if (handler) handler();
+  }
+  if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
+}
+
+bool PacedYielder::StartLane(std::function<void()> body, ScreenPresenter& presenter,
+                             std::function<void()> finished) {
+  if (!strands_ || Ended()) return false;
+  auto lane = std::make_unique<Lane>();
+  Lane* raw = lane.get();
+  raw->presenter = &presenter;
+  raw->body = std::move(body);
+  raw->finished = std::move(finished);
+  raw->lastPresent = -kLongAgo;
+  raw->state = Lane::State::kReady;
+  raw->strand = strands_->Create([this, raw] {
+    // Nothing may leave a strand by an exception: a fault ends the program, and is thrown
+    // again on the thread's own stack once this lane has been taken away.
+    try {
+      raw->body();
+    } catch (...) {
+      if (!fault_) fault_ = std::current_exception();
+      End();
+    }
+    raw->state = Lane::State::kDone;
+  });
+  if (!raw->strand) return false;
+  lanes_.push_back(std::move(lane));
+  return true;
+}
+
+void PacedYielder::FinishLanes() {
+  // Every yield now returns at once, so each lane's cycle returns within its next turn.
+  End();
+  while (!lanes_.empty()) RunLanes();
+  if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
 }
 
 }  // namespace halvick

@@ -2,8 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "pacing/frame_host.h"
+#include "pacing/strands.h"
 #include "pacing/yielder.h"
 
 namespace halvick {
@@ -20,6 +25,15 @@ namespace halvick {
 // Carving's step yields pump the events about once a millisecond. What was drawn is presented
 // at most once per frame. Once the program has ended (End) a wait is left and every yield
 // returns at once.
+//
+// Several mazes (one per monitor) take turns on one thread: the caller's run cycle on the
+// thread's own stack, each further one on a lane of its own (StartLane), a strand of the
+// StrandHost given here. Each lane keeps its own deadline, its own time drawn ahead and its
+// own presents, by the same rules as the caller's. A lane that must wait parks with its
+// deadline and the thread goes back to the caller's cycle; the caller's waits end at the
+// earliest deadline of all, present each screen whose time has come and give the lanes that
+// are due their turns, and so do its pumps, so that events are handled about every
+// millisecond, on the thread's own stack only, and the mazes share the processor fairly.
 class PacedYielder : public Yielder {
  public:
   using Duration = FrameHost::Duration;
@@ -46,15 +60,19 @@ class PacedYielder : public Yielder {
   static constexpr std::uint32_t kStepInterval = 512;
 
   // The host's frame (FrameHost::Frame, 60 Hz where it reports none) sets the least wait:
-  // two frames, at least kLeastWait.
-  explicit PacedYielder(FrameHost& host);
+  // two frames, at least kLeastWait. Without strands, no lane can be started.
+  explicit PacedYielder(FrameHost& host, StrandHost* strands = nullptr);
+  ~PacedYielder() override;
+  PacedYielder(const PacedYielder&) = delete;
+  PacedYielder& operator=(const PacedYielder&) = delete;
 
   // One yield of a Pause.
   void PauseYield() override {
-    if (Ended() || waiting_) return;
-    if (fresh_) Restart();
-    deadline_ += kSlice;
-    if (++slices_ >= kSlicesPerCheck) Check();
+    Lane& lane = *current_;
+    if (Ended() || Busy(lane)) return;
+    if (lane.fresh) Restart(lane);
+    lane.deadline += kSlice;
+    if (++lane.slices >= kSlicesPerCheck) Check(lane);
   }
 
   // Called once every kStepInterval carving steps: pumps the events (presenting what is due)
@@ -72,28 +90,68 @@ class PacedYielder : public Yielder {
   // has ended.
   bool Wait(Duration timeout);
 
+  bool StartLane(std::function<void()> body, ScreenPresenter& presenter,
+                 std::function<void()> finished) override;
+  void FinishLanes() override;
+  // Lanes started and not yet finished.
+  std::size_t Lanes() const { return lanes_.size(); }
+
   Duration Frame() const { return frame_; }
 
  private:
-  void Restart();
-  void Check();
-  void Pump(Duration now);
-  // Presents when a frame has passed since the last present; true if it did.
-  bool PresentIfDue(Duration now);
-  // Waits from now for the deadline in the binding's timed wait, presenting what was drawn
-  // when it wakes (at the start too, with showFirst) and a frame has passed since the last
-  // present.
+  // One run cycle's pacing: the caller's (main_) or a lane's.
+  struct Lane {
+    enum class State { kRunning, kReady, kParked, kDone };
+    ScreenPresenter* presenter = nullptr;  // null: the host's present (the caller's)
+    std::unique_ptr<Strand> strand;        // null: the thread's own stack (the caller's)
+    std::function<void()> body;
+    std::function<void()> finished;
+    Duration deadline{};
+    Duration turnStart{};      // when its turn began: it hands on the thread a millisecond later
+    Duration lastPresent{};    // its screen's last present
+    Duration wake{};           // parked until then
+    std::uint32_t slices = 0;  // pause yields since the clock was last read
+    bool fresh = true;         // the next pause yield starts the deadline from now
+    bool held = false;         // parked with its drawing ahead of the clock: not shown before wake
+    bool showDue = false;      // its drawing may be shown before its next turn
+    State state = State::kRunning;
+  };
+
+  // The caller's lane while it waits (or hands turns to the others): yields from the handlers
+  // that run meanwhile return at once.
+  bool Busy(const Lane& lane) const { return waiting_ && &lane == &main_; }
+  void Restart(Lane& lane);
+  void Check(Lane& lane);
+  // The lane's turn is over: events are handled and the other lanes get theirs; show presents
+  // its drawing first when a frame has passed since its last present.
+  void Turn(Lane& lane, Duration now, bool show);
+  // The lane waits until the deadline; showFirst presents its drawing at once, else it is
+  // held until the deadline.
+  void Park(Lane& lane, Duration now, Duration deadline, bool showFirst);
+  // Presents the lane's screen when a frame has passed since its last present; true if it did.
+  bool PresentIfDue(Lane& lane, Duration now);
+  bool Pending(Lane& lane);
+  // The caller's wait from now for the deadline in the binding's timed wait, presenting what
+  // was drawn when it wakes (at the start too, with showFirst) and a frame has passed since
+  // the last present, and giving the lanes their turns as they come due.
   void WaitUntil(Duration now, Duration deadline, bool showFirst);
+  // When the earliest lane needs the thread or a present; Duration::max() for none.
+  Duration LanesWake(Duration now);
+  // From the thread's own stack: presents the lanes whose time has come and gives a turn to
+  // each lane that is due, handling events between turns; finished lanes are taken away.
+  void RunLanes();
 
   FrameHost& host_;
+  StrandHost* strands_;
   Duration frame_;
   Duration leastWait_;
-  Duration deadline_{};
-  Duration lastPump_{};
-  Duration lastPresent_{};
-  std::uint32_t slices_ = 0;  // pause yields since the clock was last read
-  bool fresh_ = true;         // the next pause yield starts the deadline from now
-  bool waiting_ = false;      // a wait is under way; yields from its handlers return at once
+  Duration lastPump_{};  // the events were last handled
+  Lane main_;
+  Lane* current_ = &main_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::exception_ptr fault_;  // thrown in a lane, thrown again on the caller's stack
+  bool waiting_ = false;      // the caller's lane waits; yields from its handlers return at once
+  bool runningLanes_ = false;
 };
 
 }  // namespace halvick

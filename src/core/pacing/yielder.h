@@ -1,8 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace halvick {
+
+// One screen's presents, for a maze beyond the first (the first presents through the
+// binding's FrameHost): the window of one monitor over that maze's raster.
+class ScreenPresenter {
+ public:
+  virtual ~ScreenPresenter() = default;
+  // Shows what was drawn on this screen since the last call. Called at most once per frame,
+  // from the thread's own stack.
+  virtual void Present() = 0;
+  // Whether something drawn on this screen waits to be shown.
+  virtual bool PresentPending() = 0;
+};
 
 // Gives the binding's event loop a chance to run while the engine works. The engine yields
 // exactly as often as its procedures say; what one yield costs is the binding's affair. A
@@ -26,6 +39,22 @@ class Yielder {
   // How many carving steps make one StepYield call: at least 1; 1 calls it at every step.
   // Read when the engine is made.
   virtual std::uint32_t StepInterval() const { return 1; }
+
+  // --- Several mazes on one thread: optional; the default runs only the caller's own ---
+  // Starts a lane: body (a maze's run cycle) runs on a strand of its own, taking turns with
+  // the caller's run cycle at the yields of both, with a pause deadline and presents
+  // (through presenter) of its own. Its first turn comes at the caller's next yield; once
+  // body has returned, finished runs on the caller's stack, after which the lane holds
+  // nothing of the caller's. False, starting nothing, where no strand can be had or the
+  // program has ended.
+  virtual bool StartLane(std::function<void()> body, ScreenPresenter& presenter,
+                         std::function<void()> finished) {
+    (void)body, (void)presenter, (void)finished;
+    return false;
+  }
+  // Once the program has ended and the caller's own run cycle has returned: gives every lane
+  // its turns until its body has returned (at its next yield), running each finished.
+  virtual void FinishLanes() {}
 
   // The program has ended: the one record of it, for every engine that yields here and for
   // the program's handlers. Once End() has been called a wait under way is left as soon as

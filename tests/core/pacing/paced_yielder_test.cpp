@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "fake_frame_host.h"
 #include "pacing/engine_yields.h"
 
 namespace halvick::test {
@@ -20,47 +21,6 @@ using namespace std::chrono_literals;
 using Duration = FrameHost::Duration;
 
 constexpr Duration kFrame = PacedYielder::kDefaultFrame;
-
-// A binding whose clock moves only when the test says so or when it waits. Its wait sleeps
-// for the whole timeout rounded up to a millisecond, as a system timer does, unless an event
-// is scripted to come sooner.
-class FakeHost : public FrameHost {
- public:
-  explicit FakeHost(Duration frame = kFrame) : FrameLength(frame) {}
-  Duration FrameLength;
-  Duration Clock = 1000s;  // any origin
-  bool Pending = false;    // something drawn is not shown yet
-  std::int64_t Reads = 0, Waits = 0, Pumps = 0;
-  std::vector<Duration> Presents;
-  // Runs in the next wait after this much of it: an event's handler.
-  std::function<void()> Event;
-  Duration EventAfter{};
-
-  Duration Now() override {
-    ++Reads;
-    return Clock;
-  }
-  void WaitForEvents(Duration timeout) override {
-    ++Waits;
-    const Duration sleep = std::chrono::ceil<std::chrono::milliseconds>(timeout);
-    if (Event && EventAfter <= sleep) {
-      Clock += EventAfter;
-      auto handler = std::move(Event);
-      Event = nullptr;
-      handler();
-      return;
-    }
-    if (Event) EventAfter -= sleep;
-    Clock += sleep;
-  }
-  void PumpEvents() override { ++Pumps; }
-  void Present() override {
-    Presents.push_back(Clock);
-    Pending = false;
-  }
-  bool PresentPending() override { return Pending; }
-  Duration Frame() const override { return FrameLength; }
-};
 
 // The paced yielder with each yield costing the engine's own work, and counted.
 class CostedYielder : public PacedYielder {
