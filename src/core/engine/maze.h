@@ -56,6 +56,9 @@ class Maze {
   // has returned, and the cycle starts a new maze for the new size. The saver window calls
   // it when its window is resized (SaverWindow::Form_Resize).
   void Relayout(std::int16_t width, std::int16_t height);
+  // Ends this engine's run cycle alone (its monitor went away): it returns once the yield it
+  // is in has returned, as at the program's end.
+  void Retire() { yields_.Retire(); }
 
   // --- Layout and picture choice ---
   void LayoutMaze(Surface& window);

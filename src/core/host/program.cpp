@@ -11,8 +11,9 @@ namespace halvick {
 Program::Program(const Services& services)
     : services_(services),
       engine_(settings_, services.Random, services.Yields),
+      mazes_(settings_, services.Random, services.Yields),
       queries_(services.Registry, services.Version),
-      saver_(engine_, queries_, *this,
+      saver_(engine_, mazes_, queries_, *this,
              {.Cursor = services.Cursor,
               .Saver = services.Saver,
               .Passwords = services.Passwords,

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/maze.h"
+#include "host/monitor_mazes.h"
 #include "host/saver_window.h"
 #include "host/services.h"
 #include "host/startup.h"
@@ -13,8 +14,9 @@
 
 namespace halvick {
 
-// The one program object of a process: the settings record, the maze engine, the system
-// queries, and the logic of the saver window and of the two dialogs. The binding makes one
+// The one program object of a process: the settings record, the maze engine (the primary
+// monitor's, over the record and the program's generator), the further monitors' mazes, the
+// system queries, and the logic of the saver window and of the two dialogs. The binding makes one
 // with its services, calls Main, shows what it asks for and forwards events to the handlers.
 class Program : public ProgramActions {
  public:
@@ -37,6 +39,7 @@ class Program : public ProgramActions {
 
   Settings& SettingsRecord() { return settings_; }
   Maze& Engine() { return engine_; }
+  MonitorMazes& Mazes() { return mazes_; }
   SystemQueries& Queries() { return queries_; }
   SaverWindow& Saver() { return saver_; }
   ConfigurationDialog& Configuration() { return configuration_; }
@@ -46,6 +49,7 @@ class Program : public ProgramActions {
   Services services_;
   Settings settings_;
   Maze engine_;
+  MonitorMazes mazes_;
   SystemQueries queries_;
   SaverWindow saver_;
   ConfigurationDialog configuration_;

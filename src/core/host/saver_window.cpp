@@ -6,9 +6,10 @@
 #include <optional>
 
 #include "base/rounding.h"
-#include "engine/maze.h"
-#include "host/system_queries.h"
 #include "dialogs/configuration.h"
+#include "engine/maze.h"
+#include "host/monitor_mazes.h"
+#include "host/system_queries.h"
 #include "settings/settings.h"
 
 namespace halvick {
@@ -40,6 +41,11 @@ std::int16_t Pixels(double twips, double twipsPerPixel) {
 
 }  // namespace
 
+std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics) {
+  return {Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
+          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY)};
+}
+
 bool SaverWindow::PasswordPathActive() const {
   return queries_.PlatformId() != 2 && usePassword_ != 0;
 }
@@ -57,9 +63,7 @@ void SaverWindow::Form_Load(Surface& window) {
 }
 
 std::pair<std::int16_t, std::int16_t> SaverWindow::WindowPixels() const {
-  const WindowMetrics metrics = window_->Metrics();
-  return {Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
-          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY)};
+  return ScreenPixels(window_->Metrics());
 }
 
 void SaverWindow::Form_Activate() {
@@ -68,6 +72,7 @@ void SaverWindow::Form_Activate() {
   const auto [width, height] = WindowPixels();
   engine_.SetScreenPixels(width, height);
   engine_.RunCycle(*window_);
+  mazes_.Finish();
 }
 
 void SaverWindow::Form_Paint() {

@@ -5,12 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "host/host_services.h"
 #include "display/surface.h"
+#include "host/host_services.h"
 
 namespace halvick {
 
 class Maze;
+class MonitorMazes;
 class ProgramActions;
 class SystemQueries;
 
@@ -22,6 +23,10 @@ struct SaverServices {
   Clock& Time;
 };
 
+// The window's size in whole pixels (twips over twips per pixel, rounded half to even), within
+// what the engine's 16-bit geometry holds: what a maze is laid out on.
+std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics);
+
 // The saver window's caption, which a second copy started with "/S" looks for.
 inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver n";
 
@@ -32,11 +37,12 @@ inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver
 // unload ends the program.
 class SaverWindow {
  public:
-  // The engine it runs, the system queries it reads the password flag and the platform
-  // with, and the program it loads the settings of and ends.
-  SaverWindow(Maze& engine, SystemQueries& queries, ProgramActions& program,
+  // The engine it runs, the further monitors' mazes that run beside it, the system queries it
+  // reads the password flag and the platform with, and the program it loads the settings of
+  // and ends.
+  SaverWindow(Maze& engine, MonitorMazes& mazes, SystemQueries& queries, ProgramActions& program,
               const SaverServices& services)
-      : engine_(engine), queries_(queries), program_(program), services_(services) {}
+      : engine_(engine), mazes_(mazes), queries_(queries), program_(program), services_(services) {}
 
   // The desktop's password flag, read when the window loads; non-zero = on.
   std::int16_t UsePassword() const { return usePassword_; }
@@ -50,9 +56,10 @@ class SaverWindow {
   // Covers the screen, reads the password flag and the platform, tells the platform that a
   // saver runs (on the password path), hides the cursor and initialises the settings.
   void Form_Load(Surface& window);
-  // Measures the window and runs the mazes until the program ends; then returns. A run has
-  // one run cycle however often the window is activated: an activation while the cycle runs
-  // (after the password dialog, say) returns at once.
+  // Measures the window and runs the mazes until the program ends, the further monitors'
+  // (MonitorMazes) taking turns with this window's; returns once every one has returned. A run
+  // has one run cycle however often the window is activated: an activation while the cycle
+  // runs (after the password dialog, say) returns at once.
   void Form_Activate();
   void Form_Paint();
   // The window's size has changed (its surface already has the new size): once the mazes
@@ -93,6 +100,7 @@ class SaverWindow {
   void HideCursorLoop();
 
   Maze& engine_;
+  MonitorMazes& mazes_;
   SystemQueries& queries_;
   ProgramActions& program_;
   SaverServices services_;

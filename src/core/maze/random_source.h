@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace halvick {
 
 // The uniform generator behind RandomBelow and the random colours. The core has one of its
@@ -14,6 +16,10 @@ class RandomSource {
 
   // Seeds the sequence afresh from the system clock; called once per run at start-up.
   virtual void Randomize() = 0;
+
+  // The seed of the sequence under way, from which the generators of further mazes are
+  // seeded (UniformRandom::DerivedSeed). A generator that has none says 0.
+  virtual std::uint64_t SequenceSeed() const { return 0; }
 };
 
 }  // namespace halvick

@@ -17,6 +17,7 @@ UniformRandom::UniformRandom(std::optional<std::uint64_t> fixedSeed) : fixedSeed
 
 void UniformRandom::Seed(std::uint64_t seed) {
   // The reference seeding of PCG32: advance once, add the seed, advance again.
+  seed_ = seed;
   state_ = 0;
   Next32();
   state_ += seed;
@@ -30,8 +31,18 @@ void UniformRandom::Randomize() {
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto steady = std::chrono::steady_clock::now().time_since_epoch();
-  Seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) ^
+  Seed(static_cast<std::uint64_t>(
+           std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) ^
        (static_cast<std::uint64_t>(steady.count()) << 32));
+}
+
+std::uint64_t UniformRandom::DerivedSeed(std::uint64_t seed, std::uint32_t index) {
+  // SplitMix64's finaliser over the seed and the index apart by its golden-ratio step: close
+  // seeds and indices give unrelated seeds.
+  std::uint64_t z = seed + (std::uint64_t{index} + 1) * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
 }
 
 std::uint32_t UniformRandom::Next32() {

@@ -9,10 +9,10 @@ namespace halvick {
 // One engine's yields and the conditions its loops test after each of them. Pauses yield
 // exactly as often as they are asked to; carving steps are counted inline and reach the
 // binding once every StepInterval() of them. The work under way is left when the program
-// has ended (the yielder's end, shared by every engine that yields there) or when this
-// engine is to begin a new maze (a restart, after a change of the window's size): every
-// pause returns at its next yield and the loops return as soon as they see it; the end
-// leaves the run cycle, a restart begins a new maze.
+// has ended (the yielder's end, shared by every engine that yields there), when this engine
+// alone is retired, or when this engine is to begin a new maze (a restart, after a change of the
+// window's size): every pause returns at its next yield and the loops return as soon as they see
+// it; the end leaves the run cycle, a restart begins a new maze.
 class EngineYields {
  public:
   explicit EngineYields(Yielder& yielder);
@@ -35,8 +35,11 @@ class EngineYields {
     return !Interrupted();
   }
 
-  // The program has ended.
-  bool Ended() const { return yielder_.Ended(); }
+  // The program has ended, or this engine was retired.
+  bool Ended() const { return retired_ || yielder_.Ended(); }
+  // Ends this engine's work alone (its monitor went away): its loops return as at the
+  // program's end. Never undone.
+  void Retire() { retired_ = true; }
   // Abandons the work under way for a new maze.
   void RequestRestart() { restart_ = true; }
   // Whether a restart was requested, clearing the request.
@@ -46,7 +49,7 @@ class EngineYields {
     return restart;
   }
   // The end or a restart is pending: one test for the loops after every yield.
-  bool Interrupted() const { return restart_ || yielder_.Ended(); }
+  bool Interrupted() const { return restart_ || Ended(); }
 
   // For a carving loop that counts its steps in a local: the steps left before the next
   // StepYield call, and the interval to start again from.
@@ -62,6 +65,7 @@ class EngineYields {
   std::uint32_t stepInterval_;
   std::uint32_t stepsLeft_;
   bool restart_ = false;
+  bool retired_ = false;
 };
 
 }  // namespace halvick
