@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "settings/persistence.h"
 #include "watch/idle_time.h"
@@ -66,6 +68,7 @@ void ApplyOverrides(const SettingOverrides& overrides, Settings& settings) {
   if (overrides.SolutionDelay) settings.SolutionDelay = *overrides.SolutionDelay;
   if (overrides.RandomColors) settings.RandomColors = *overrides.RandomColors;
   if (overrides.KeepColorsVisible) settings.KeepColorsVisible = *overrides.KeepColorsVisible;
+  if (overrides.Monitors) settings.Monitors = *overrides.Monitors;
   if (!overrides.Images.empty()) {
     settings.ImageCount = 0;
     for (const std::string& image : overrides.Images) {
@@ -178,6 +181,18 @@ LaunchOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Overrides.KeepColorsVisible = true;
     } else if (name == "any-colors") {
       options.Overrides.KeepColorsVisible = false;
+    } else if (name == "monitors") {
+      if (!value(text)) return fail("option " + arg + " needs every, primary or across");
+      constexpr std::pair<std::string_view, MonitorMode> kModes[] = {
+          {"every", MonitorMode::kEvery},
+          {"primary", MonitorMode::kPrimary},
+          {"across", MonitorMode::kAcross}};
+      const auto mode = std::find_if(std::begin(kModes), std::end(kModes),
+                                     [&](const auto& m) { return m.first == text; });
+      if (mode == std::end(kModes)) {
+        return fail("option " + arg + ": every, primary or across, not \"" + text + "\"");
+      }
+      options.Overrides.Monitors = mode->second;
     } else if (name == "image") {
       if (!value(text)) return fail("option " + arg + " needs a file name");
       // An empty field of the settings pane passes no picture.
@@ -272,6 +287,10 @@ std::string UsageText(const std::string& program) {
          "  --visible-colors | --any-colors\n"
          "                  random colours kept visible (walls at least 3:1 against the\n"
          "                  background, the markers apart), or any colours the draws give\n"
+         "  --monitors every | primary | across\n"
+         "                  a maze on every monitor (the default), on the primary one only\n"
+         "                  (the others in the background colour), or one maze across all\n"
+         "                  where they form one rectangle at one scale (X11)\n"
          "  --image FILE    a picture for the mazes; repeat it for more (up to 100)\n"
          "  --seed N        the same seed shows the same mazes again\n"
          "\n"

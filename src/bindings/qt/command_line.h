@@ -22,6 +22,7 @@ struct SettingOverrides {
   std::optional<float> SolutionDelay;
   std::optional<bool> RandomColors;
   std::optional<bool> KeepColorsVisible;
+  std::optional<MonitorMode> Monitors;
   std::vector<std::string> Images;  // replaces the picture list when not empty; at most 100
 };
 

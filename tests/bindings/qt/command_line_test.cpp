@@ -76,6 +76,8 @@ TEST(CommandLine, ErrorsNameTheOption) {
       {{"--scale", "2x"}, "--scale"},
       {{"--snapshot", "a.png", "--size", "20000x10", "--scale", "2"}, "--scale"},
       {{"--image"}, "--image"},
+      {{"--monitors"}, "--monitors needs every, primary or across"},
+      {{"--monitors", "Both"}, "--monitors: every, primary or across, not \"Both\""},
       {{"--watch", "0"}, "1 second to 9 hours"},
       {{"--watch", "soon"}, "not an idle time: \"soon\""},
       {{"--watch=10x"}, "--watch: not an idle time"},
@@ -121,7 +123,8 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
                         "--solution-delay", "0",       "--static-colors", "--any-colors",
                         "--image",          "/a.bmp",  "--image",         "",
                         "--image",          "/b.png",  "--snapshot",      "out.png",
-                        "--size",           "640x480", "--seed",          "77"});
+                        "--size",           "640x480", "--seed",          "77",
+                        "--monitors",       "primary"});
   ASSERT_EQ(options.Mode, LaunchMode::kSnapshot) << options.Error;
   EXPECT_EQ(options.SnapshotFile, "out.png");
   EXPECT_EQ(options.SnapshotWidth, 640);
@@ -140,6 +143,7 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_EQ(settings.SolutionDelay, 0);
   EXPECT_FALSE(settings.RandomColors);
   EXPECT_FALSE(settings.KeepColorsVisible);
+  EXPECT_EQ(settings.Monitors, MonitorMode::kPrimary);
   ASSERT_EQ(settings.ImageCount, 2);
   EXPECT_EQ(settings.ImageFiles[0], "/a.bmp");
   EXPECT_EQ(settings.ImageFiles[1], "/b.png");
@@ -149,6 +153,14 @@ TEST(CommandLine, SettingsForOneRunOverrideTheLoadedOnes) {
   EXPECT_TRUE(untouched.RandomColors);
   EXPECT_EQ(untouched.SolutionDelay, storedDelay);
   EXPECT_EQ(untouched.ImageCount, 0);
+  EXPECT_EQ(untouched.Monitors, MonitorMode::kEvery);
+  for (const auto& [text, mode] :
+       {std::pair{"every", MonitorMode::kEvery}, std::pair{"across", MonitorMode::kAcross}}) {
+    Settings chosen;
+    chosen.Monitors = MonitorMode::kPrimary;
+    ApplyOverrides(ParseCommandLine({"--monitors", text}).Overrides, chosen);
+    EXPECT_EQ(chosen.Monitors, mode) << text;
+  }
   Settings anyColors;
   anyColors.KeepColorsVisible = false;
   ApplyOverrides(ParseCommandLine({"--random-colors"}).Overrides, anyColors);
