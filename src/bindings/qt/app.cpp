@@ -35,6 +35,7 @@
 #include "pacing/paced_yielder.h"
 #include "services/posix/posix_system.h"
 #include "services/regfile/registry_file.h"
+#include "services/strands/thread_strands.h"
 
 namespace halvick::qt {
 
@@ -134,7 +135,10 @@ struct Platform {
   std::unique_ptr<regfile::RegistryFile> registry;
   UniformRandom random;
   QtFrameHost frames;
-  PacedYielder yielder{frames};
+  // Further monitors' mazes run on strands of threads that pass a baton: only the engine
+  // runs there, and Qt only on this thread.
+  strands::ThreadStrands strands;
+  PacedYielder yielder{frames, &strands};
   LinuxHost host;
 
   Services With(Yielder& yields) {
@@ -275,6 +279,7 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
 
   saver.Form_Load(surface);
   ApplyOverrides(options.Overrides, program.SettingsRecord());
+  place.Arrange(program.SettingsRecord().Monitors);
   place.Show();
   saver.Form_Activate();
   // The run is over and nothing is left to write. The windows were hidden when it ended;
@@ -320,12 +325,12 @@ int InForeignWindow(int argc, char** argv, const LaunchOptions& options) {
   RunSaver(platform, program, options, surface, place);
 }
 
-// The saver on the screens of this display: full screen (every other screen covered by a
-// plain window), or in a window of its own.
+// The saver on the screens of this display: full screen (a maze on each monitor, or as the
+// monitor setting says), or in a window of its own.
 int OnScreen(QApplication& app, Platform& platform, Program& program, const LaunchOptions& options,
              ScreenMode mode) {
   ImageSurface surface;
-  ScreenPlace place(app, surface, program.Saver(), mode);
+  ScreenPlace place(app, surface, program, platform.yielder, mode);
   RunSaver(platform, program, options, surface, place);
 }
 

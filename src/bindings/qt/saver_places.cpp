@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QScreen>
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <string>
 
 #include "bindings/qt/dialogs.h"
+#include "host/program.h"
 
 namespace halvick::qt {
 
@@ -24,15 +27,92 @@ void PlaceOnScreen(QWidget& window, QScreen* screen, bool onX11) {
   window.setWindowState(Qt::WindowFullScreen);
 }
 
+// Over an area of the desktop: a screen's, or one across several (X11 only).
+void PlaceOnArea(QWidget& window, const MazeArea& area, QScreen* screen, bool onX11) {
+  if (!onX11) {
+    PlaceOnScreen(window, screen, onX11);
+    return;
+  }
+  window.setGeometry(area.Place.Left, area.Place.Top, area.Place.Width, area.Place.Height);
+}
+
+// The screens as the core's plan takes them.
+std::vector<MonitorInfo> Monitors(const QList<QScreen*>& screens, const QScreen* primary) {
+  std::vector<MonitorInfo> monitors;
+  for (const QScreen* screen : screens) {
+    const QRect place = screen->geometry();
+    monitors.push_back({{place.x(), place.y(), place.width(), place.height()},
+                        screen->devicePixelRatio(),
+                        screen == primary});
+  }
+  return monitors;
+}
+
+constexpr auto kReplanDelay = std::chrono::milliseconds(100);
+
 }  // namespace
 
-ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, SaverWindow& saver,
-                         ScreenMode mode)
-    : surface_(surface),
-      saver_(saver),
+MonitorWindow::MonitorWindow(SaverWindow& saver, PacedYielder& yielder, Qt::WindowFlags flags,
+                             bool onX11)
+    : yielder_(yielder), onX11_(onX11), widget_(surface_, saver, InputRule::kDismiss) {
+  widget_.setWindowFlags(flags);
+}
+
+MonitorWindow::~MonitorWindow() = default;
+
+void MonitorWindow::PlaceOn(const MazeArea& area, QScreen* screen) {
+  area_ = area;
+  screen_ = screen;
+  PlaceOnArea(widget_, area, screen, onX11_);
+  surface_.Resize(area.Place.Width, area.Place.Height, area.Scale);
+}
+
+bool MonitorWindow::Start(MonitorMazes& mazes, std::function<void()> released) {
+  maze_ = mazes.Add(surface_, *this, std::move(released));
+  if (!maze_) return false;
+  MonitorMaze* maze = maze_;
+  surface_.SetPaintHandler([maze] { maze->Form_Paint(); });
+  // These run on the maze's strand: the yielder switches back to the thread's own stack for
+  // the events.
+  surface_.SetRefreshPoll(
+      [this, maze] { return yielder_.PumpInput() && !maze->Engine().Interrupted(); });
+  surface_.Pictures().SetWait([this, maze](std::chrono::milliseconds most) {
+    return yielder_.Wait(most) && !maze->Engine().Interrupted();
+  });
+  return true;
+}
+
+void MonitorWindow::Present() {
+  if (direct_) {
+    direct_->Put(surface_.Image(), surface_.TakeDirty());
+  } else {
+    widget_.Present();
+  }
+}
+
+void MonitorWindow::Show(bool grabKeyboard) {
+  widget_.show();
+  widget_.raise();
+  std::string error;
+  if (onX11_ && !direct_) direct_ = x11::DirectWindow::Open(widget_.winId(), error, false);
+  if (grabKeyboard) widget_.grabKeyboard();
+}
+
+void MonitorWindow::Hide() {
+  direct_.reset();
+  widget_.hide();
+}
+
+ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, Program& program,
+                         PacedYielder& yielder, ScreenMode mode)
+    : app_(app),
+      surface_(surface),
+      program_(program),
+      saver_(program.Saver()),
+      yielder_(yielder),
       mode_(mode),
       onX11_(QGuiApplication::platformName() == "xcb"),
-      widget_(surface, saver, mode.Input) {
+      widget_(surface, program.Saver(), mode.Input) {
   if (!mode.FullScreen) {
     widget_.setWindowIcon(ProgramIcons());
     widget_.resize(960, 600);
@@ -42,6 +122,9 @@ ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, SaverWindow& 
   // Frameless and above other windows, with no taskbar entry.
   widget_.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   QScreen* primary = app.primaryScreen();
+  first_.Place = {primary->geometry().x(), primary->geometry().y(), primary->geometry().width(),
+                  primary->geometry().height()};
+  first_.Scale = primary->devicePixelRatio();
   surface.SetCoverHandler([this, primary] {
     PlaceOnScreen(widget_, primary, onX11_);
     // The screen's logical size, at its device pixel ratio (Xft.dpi, QT_SCALE_FACTOR, the
@@ -49,19 +132,110 @@ ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, SaverWindow& 
     surface_.Resize(primary->geometry().width(), primary->geometry().height(),
                     primary->devicePixelRatio());
   });
-  for (QScreen* screen : app.screens()) {
-    if (screen == primary) continue;
-    auto cover = std::make_unique<CoverWidget>(surface, saver);
-    cover->setWindowFlags(widget_.windowFlags());
-    PlaceOnScreen(*cover, screen, onX11_);
-    covers_.push_back(std::move(cover));
-  }
   surface.SetBackColorHandler([this] {
     for (auto& cover : covers_) cover->update();
   });
+  replan_.setSingleShot(true);
+  replan_.setInterval(kReplanDelay);
+  QObject::connect(&replan_, &QTimer::timeout, [this] { Plan(); });
+  for (QScreen* screen : app.screens()) Watch(screen);
+  QObject::connect(&app, &QGuiApplication::screenAdded, &replan_, [this](QScreen* screen) {
+    Watch(screen);
+    replan_.start();
+  });
+  QObject::connect(&app, &QGuiApplication::screenRemoved, &replan_, [this] { replan_.start(); });
+  QObject::connect(&app, &QGuiApplication::primaryScreenChanged, &replan_,
+                   [this] { replan_.start(); });
 }
 
 ScreenPlace::~ScreenPlace() = default;
+
+void ScreenPlace::Watch(QScreen* screen) {
+  QObject::connect(screen, &QScreen::geometryChanged, &replan_, [this] { replan_.start(); });
+}
+
+void ScreenPlace::Arrange(MonitorMode monitors) {
+  if (!mode_.FullScreen) return;
+  monitorMode_ = monitors;
+  arranged_ = true;
+  Plan();
+}
+
+void ScreenPlace::Cover(QScreen* screen) {
+  auto cover = std::make_unique<CoverWidget>(surface_, saver_);
+  cover->setWindowFlags(widget_.windowFlags());
+  PlaceOnScreen(*cover, screen, onX11_);
+  if (cursorHidden_) cover->setCursor(QCursor(Qt::BlankCursor));
+  if (shown_) cover->show();
+  covers_.push_back(std::move(cover));
+}
+
+void ScreenPlace::Plan() {
+  if (!arranged_ || ended_ || program_.Ended()) return;
+  const QList<QScreen*> screens = app_.screens();
+  if (screens.isEmpty()) return;
+  const MonitorPlan plan =
+      PlanMonitors(monitorMode_, Monitors(screens, app_.primaryScreen()), onX11_);
+  if (plan.Mazes.empty()) return;
+
+  // The first maze: over the primary screen, or across; a new maze when that changed.
+  const MazeArea& first = plan.Mazes.front();
+  if (!(first.Place == first_.Place) || first.Scale != first_.Scale) {
+    first_ = first;
+    PlaceOnArea(widget_, first, screens[static_cast<qsizetype>(first.Monitors.front())], onX11_);
+    surface_.Resize(first.Place.Width, first.Place.Height, first.Scale);
+    saver_.Form_Resize();
+  }
+
+  // The further mazes: a window that shows the same area stays as it is, one on the same
+  // screen follows its new size; the rest go once their mazes let go, and new ones come.
+  std::vector<std::unique_ptr<MonitorWindow>> kept;
+  std::vector<std::size_t> covered = plan.Covered;
+  const Qt::WindowFlags flags = widget_.windowFlags();
+  for (std::size_t i = 1; i < plan.Mazes.size(); ++i) {
+    const MazeArea& area = plan.Mazes[i];
+    QScreen* screen = screens[static_cast<qsizetype>(area.Monitors.front())];
+    auto same = std::find_if(monitors_.begin(), monitors_.end(), [&](const auto& w) {
+      return w && w->Area().Place == area.Place && w->Area().Scale == area.Scale;
+    });
+    if (same == monitors_.end()) {
+      same = std::find_if(monitors_.begin(), monitors_.end(),
+                          [&](const auto& w) { return w && w->Screen() == screen; });
+      if (same != monitors_.end()) {
+        (*same)->PlaceOn(area, screen);
+        (*same)->Maze()->Form_Resize();
+      }
+    }
+    if (same != monitors_.end()) {
+      kept.push_back(std::move(*same));
+      continue;
+    }
+    auto window = std::make_unique<MonitorWindow>(saver_, yielder_, flags, onX11_);
+    window->PlaceOn(area, screen);
+    MonitorWindow* raw = window.get();
+    const bool started = window->Start(program_.Mazes(), [this, raw] {
+      std::erase_if(leaving_, [raw](const auto& w) { return w.get() == raw; });
+    });
+    if (!started) {
+      // No lane for it (no strands, or the end came): covered like the primary-only setting.
+      covered.insert(covered.end(), area.Monitors.begin(), area.Monitors.end());
+      continue;
+    }
+    if (cursorHidden_) window->SetCursor(QCursor(Qt::BlankCursor));
+    if (shown_) window->Show();
+    kept.push_back(std::move(window));
+  }
+  for (auto& window : monitors_) {
+    if (!window) continue;
+    window->Hide();
+    program_.Mazes().Remove(*window->Maze());
+    leaving_.push_back(std::move(window));
+  }
+  monitors_ = std::move(kept);
+
+  covers_.clear();
+  for (std::size_t index : covered) Cover(screens[static_cast<qsizetype>(index)]);
+}
 
 void ScreenPlace::Present() {
   if (direct_) {
@@ -74,7 +248,9 @@ void ScreenPlace::Present() {
 void ScreenPlace::Show() {
   const QPoint pointer = QCursor::pos();
   saver_.PointerAt(pointer.x(), pointer.y());
+  shown_ = true;
   for (auto& cover : covers_) cover->show();
+  for (auto& window : monitors_) window->Show();
   widget_.show();
   widget_.raise();
   widget_.activateWindow();
@@ -88,15 +264,20 @@ void ScreenPlace::Show() {
 
 void ScreenPlace::SetCursorHidden(bool hidden) {
   if (!mode_.FullScreen) return;
+  cursorHidden_ = hidden;
   const QCursor cursor = hidden ? QCursor(Qt::BlankCursor) : QCursor(Qt::ArrowCursor);
   widget_.setCursor(cursor);
   for (auto& cover : covers_) cover->setCursor(cursor);
+  for (auto& window : monitors_) window->SetCursor(cursor);
 }
 
 void ScreenPlace::Hide() {
+  ended_ = true;
+  replan_.stop();
   widget_.releaseKeyboard();
   widget_.hide();
   for (auto& cover : covers_) cover->hide();
+  for (auto& window : monitors_) window->Hide();
 }
 
 ForeignPlace::ForeignPlace(std::unique_ptr<x11::DirectWindow> window, ImageSurface& surface,

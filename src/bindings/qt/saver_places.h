@@ -5,16 +5,27 @@
 // wires the saver once (app.cpp, RunSaver); what differs between the places is here.
 
 #include <QObject>
+#include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "bindings/qt/image_surface.h"
 #include "bindings/qt/saver_widgets.h"
 #include "bindings/qt/x11.h"
+#include "host/monitor_mazes.h"
+#include "host/monitors.h"
 #include "host/saver_window.h"
+#include "pacing/paced_yielder.h"
 
 class QApplication;
+
+namespace halvick {
+class Program;
+}
 
 namespace halvick::qt {
 
@@ -27,6 +38,9 @@ class SaverPlace {
   // Shows what was drawn since the last call (the paced yielder calls it at most once per
   // frame).
   virtual void Present() = 0;
+  // Once the settings are loaded: the windows for the monitor setting (full screen, a maze
+  // on each monitor, on the primary one only, or one across them).
+  virtual void Arrange(MonitorMode) {}
   // Shows the windows, once the saver window has loaded.
   virtual void Show() {}
   // Blanks the cursor over the windows, or brings it back.
@@ -48,10 +62,48 @@ struct ScreenMode {
 inline constexpr ScreenMode kFullScreen{InputRule::kDismiss, true};
 inline constexpr ScreenMode kOwnWindow{InputRule::kQuitKeys, false};
 
-// The saver on the screens of this display, as Qt's widgets.
+// A further monitor's window, full screen: its own image surface under its own maze, a
+// saver window over it that takes input as the first one's does, and its presents.
+class MonitorWindow : public ScreenPresenter {
+ public:
+  MonitorWindow(SaverWindow& saver, PacedYielder& yielder, Qt::WindowFlags flags, bool onX11);
+  ~MonitorWindow() override;
+
+  // Puts the window over the area (on the screen of its first monitor) with an image of its
+  // size and scale.
+  void PlaceOn(const MazeArea& area, QScreen* screen);
+  // Adds its maze to the mazes; false when none can be had (the monitor is then covered).
+  // released runs once the maze has let go of the window.
+  bool Start(MonitorMazes& mazes, std::function<void()> released);
+  MonitorMaze* Maze() const { return maze_; }
+  const MazeArea& Area() const { return area_; }
+  QScreen* Screen() const { return screen_; }
+
+  void Present() override;
+  bool PresentPending() override { return surface_.HasDirty(); }
+  void Show(bool grabKeyboard = false);
+  void Hide();
+  void SetCursor(const QCursor& cursor) { widget_.setCursor(cursor); }
+
+ private:
+  PacedYielder& yielder_;
+  bool onX11_;
+  ImageSurface surface_;
+  SaverWidget widget_;
+  std::unique_ptr<x11::DirectWindow> direct_;
+  MonitorMaze* maze_ = nullptr;
+  MazeArea area_;
+  QPointer<QScreen> screen_;
+};
+
+// The saver on the screens of this display, as Qt's widgets. Full screen, the monitor
+// setting's plan (PlanMonitors) decides the windows: the first maze's over the primary screen
+// (or across all), a MonitorWindow for each further one, plain covers for the rest. Screens
+// that come, go or change size are planned again a tenth of a second later.
 class ScreenPlace : public SaverPlace {
  public:
-  ScreenPlace(QApplication& app, ImageSurface& surface, SaverWindow& saver, ScreenMode mode);
+  ScreenPlace(QApplication& app, ImageSurface& surface, Program& program, PacedYielder& yielder,
+              ScreenMode mode);
   ~ScreenPlace() override;
 
   // On X11 what changed goes straight into the window over a connection of the binding's
@@ -60,18 +112,37 @@ class ScreenPlace : public SaverPlace {
   void Present() override;
   // Tells the saver window where the pointer is, shows the windows and, full screen, grabs
   // the keyboard.
+  void Arrange(MonitorMode monitors) override;
   void Show() override;
   void SetCursorHidden(bool hidden) override;
   void Hide() override;
 
  private:
+  // The windows for the screens as they are now.
+  void Plan();
+  // A plan again soon: screens change in bursts.
+  void Watch(QScreen* screen);
+  void Cover(QScreen* screen);
+
+  QApplication& app_;
   ImageSurface& surface_;
+  Program& program_;
   SaverWindow& saver_;
+  PacedYielder& yielder_;
   ScreenMode mode_;
   bool onX11_;
   SaverWidget widget_;
   std::vector<std::unique_ptr<CoverWidget>> covers_;
+  std::vector<std::unique_ptr<MonitorWindow>> monitors_;
+  std::vector<std::unique_ptr<MonitorWindow>> leaving_;  // removed, until their mazes let go
   std::unique_ptr<x11::DirectWindow> direct_;
+  MonitorMode monitorMode_ = MonitorMode::kPrimary;
+  bool arranged_ = false;
+  bool shown_ = false;
+  bool cursorHidden_ = false;
+  bool ended_ = false;
+  MazeArea first_;  // where the first maze's window is
+  QTimer replan_;
 };
 
 // The saver in a window of another program. Input is that program's affair; the saver

@@ -40,7 +40,9 @@ constexpr const char* kTestUser = "halvick-maze-test";
 constexpr QRgb kWall = 0xFFFFFFFF;        // white walls
 constexpr QRgb kBackground = 0xFF102040;  // a blue no compositor paints by itself
 constexpr int kPrimaryWidth = 640, kPrimaryHeight = 400;
-constexpr int kOtherWidth = 320, kOtherHeight = 200;
+// The other output at scale 2: its logical size, of twice as many device pixels each way.
+constexpr int kOtherWidth = 320, kOtherHeight = 200, kOtherScale = 2;
+constexpr QRgb kAhead = 0xFF00FF00, kBacktrack = 0xFFFF0000;
 constexpr const char* kTitle = "Halvick Maze Screen Saver n";
 
 bool IsFile(const char* path) { return access(path, X_OK) == 0; }
@@ -91,8 +93,9 @@ class Sway {
     std::ofstream(config) << "xwayland disable\n"
                           << "output HEADLESS-1 resolution " << kPrimaryWidth << "x"
                           << kPrimaryHeight << " position 0 0\n"
-                          << "output HEADLESS-2 resolution " << kOtherWidth << "x" << kOtherHeight
-                          << " position " << kPrimaryWidth << " 0\n";
+                          << "output HEADLESS-2 resolution " << kOtherWidth * kOtherScale << "x"
+                          << kOtherHeight * kOtherScale << " scale " << kOtherScale << " position "
+                          << kPrimaryWidth << " 0\n";
     for (const fs::path& file : {program_, suppressions_, config}) {
       fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read |
                                 fs::perms::owner_exec | fs::perms::group_exec |
@@ -189,6 +192,14 @@ class Sway {
     RunTool({"/usr/bin/wtype", "-s", "1000", key})->Wait();
   }
 
+  // Gives the output the focus, and so the keyboard to the window on it.
+  void Focus(const std::string& output) const {
+    RunTool({"/bin/sh", "-c",
+             "exec /usr/bin/swaymsg -s \"$(ls " + runtime_.string() +
+                 "/sway-ipc.*.sock)\" focus output " + output + " > /dev/null"})
+        ->Wait();
+  }
+
   // Whether a window with this title is mapped, by sway's tree.
   bool HasWindow(const std::string& title) const {
     const fs::path file = home_ / "tree.json";
@@ -279,6 +290,8 @@ class WaylandTest : public ::testing::Test {
         {"RandomColors", "False"},
         {"BackgroundColor", NumberText(std::int32_t{0x402010})},
         {"WallColor", NumberText(std::int32_t{0xFFFFFF})},
+        {"AheadColor", NumberText(std::int32_t{0x00FF00})},
+        {"BacktrackColor", NumberText(std::int32_t{0x0000FF})},
         {"MinHallWidth", "10"},
         {"MaxHallWidth", "11"},
         {"SolutionDelay", "0"}};
@@ -301,20 +314,35 @@ class WaylandTest : public ::testing::Test {
   }
 
   // Every wall of the maze at its place on the primary output (the window covers it edge to
-  // edge, with no title bar), and the other output wholly in the background colour.
-  bool CoversBothOutputs(const QImage& expected, std::string& seen) {
+  // edge, with no title bar); the other output, at scale 2, either with a maze of its own at
+  // its device pixels (walls, and no pixel but the maze's colours: nothing of the desktop,
+  // nothing blurred) or wholly in the background colour.
+  bool CoversBothOutputs(const QImage& expected, std::string& seen, bool otherMaze,
+                         const std::string& name) {
     const QImage primary = sway->Shot("HEADLESS-1");
     const QImage other = sway->Shot("HEADLESS-2");
     const int missing = primary.isNull() ? -1 : test::MissingPixels(expected, primary, kWall);
-    const int covered = other.isNull() ? -1 : test::CountPixels(other, other.rect(), kBackground);
-    seen = std::to_string(missing) + " wall pixels missing on the primary output, " +
-           std::to_string(covered) + " of " + std::to_string(kOtherWidth * kOtherHeight) +
-           " in the background colour on the other";
-    if (missing == 0 && covered == kOtherWidth * kOtherHeight) {
-      primary.save(
-          QString::fromStdString((fs::path(HALVICK_SHOT_FOLDER) / "wayland-primary.png").string()));
-      other.save(
-          QString::fromStdString((fs::path(HALVICK_SHOT_FOLDER) / "wayland-other.png").string()));
+    const int pixels = kOtherWidth * kOtherHeight * kOtherScale * kOtherScale;
+    int background = -1, walls = -1, foreign = -1;
+    if (!other.isNull()) {
+      background = test::CountPixels(other, other.rect(), kBackground);
+      walls = test::CountPixels(other, other.rect(), kWall);
+      foreign = pixels - background - walls - test::CountPixels(other, other.rect(), kAhead) -
+                test::CountPixels(other, other.rect(), kBacktrack);
+    }
+    seen = std::to_string(missing) + " wall pixels missing on the primary output; on the other " +
+           (other.isNull()
+                ? std::string("no picture")
+                : std::to_string(other.width()) + "x" + std::to_string(other.height()) + ", " +
+                      std::to_string(background) + " in the background colour, " +
+                      std::to_string(walls) + " walls, " + std::to_string(foreign) + " other");
+    const bool otherRight = other.size() == QSize(kOtherWidth, kOtherHeight) * kOtherScale &&
+                            (otherMaze ? foreign == 0 && walls > 1000 : background == pixels);
+    if (missing == 0 && otherRight) {
+      primary.save(QString::fromStdString(
+          (fs::path(HALVICK_SHOT_FOLDER) / ("wayland-" + name + "-primary.png")).string()));
+      other.save(QString::fromStdString(
+          (fs::path(HALVICK_SHOT_FOLDER) / ("wayland-" + name + "-other.png")).string()));
       return true;
     }
     return false;
@@ -324,7 +352,7 @@ class WaylandTest : public ::testing::Test {
   std::string settingsBytes;
 };
 
-TEST_F(WaylandTest, SaverCoversEveryOutputASecondCopyEndsAtOnceAndAKeyEndsIt) {
+TEST_F(WaylandTest, SaverShowsAMazeOnEveryOutputASecondCopyEndsAtOnceAndAKeyOnEitherEndsIt) {
   const QImage expected = Expected(9);
   ASSERT_GT(test::CountPixels(expected, expected.rect(), kWall), 1000);
   // An X display as a Wayland session with Xwayland has one: the saver must not use it.
@@ -334,7 +362,7 @@ TEST_F(WaylandTest, SaverCoversEveryOutputASecondCopyEndsAtOnceAndAKeyEndsIt) {
   sway->AddEnvironment("DISPLAY=" + x.Name());
   auto saver = sway->Run({"/S", "--seed", "9"});
   std::string seen;
-  EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen); })) << seen;
+  EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "every"); })) << seen;
   ASSERT_TRUE(saver->Running());
 
   // No client sees another's window titles here: the lock alone stops the second copy.
@@ -344,6 +372,8 @@ TEST_F(WaylandTest, SaverCoversEveryOutputASecondCopyEndsAtOnceAndAKeyEndsIt) {
   EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 0);
   EXPECT_TRUE(saver->Running());
 
+  // A key on the other output's window ends it.
+  sway->Focus("HEADLESS-2");
   sway->Type("a");
   const auto status = saver->Wait(10s);
   ASSERT_TRUE(status) << "the saver did not end after a key";
@@ -353,12 +383,15 @@ TEST_F(WaylandTest, SaverCoversEveryOutputASecondCopyEndsAtOnceAndAKeyEndsIt) {
 
 TEST_F(WaylandTest, KilledOnResumeItEndsAtOnceSavingNothingAndTheNextStarts) {
   // An idle daemon ends the saver with SIGTERM when the user comes back.
+  // The first on the primary output only; the next one across both, which on Wayland, where
+  // one window cannot span outputs, is a maze on each.
   const QImage expected = Expected(5);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first saver" : "the next one, after the kill");
-    auto saver = sway->Run({"/S", "--seed", "5"});
+    const std::string mode = run == 0 ? "primary" : "across";
+    auto saver = sway->Run({"/S", "--seed", "5", "--monitors", mode});
     std::string seen;
-    ASSERT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen); })) << seen;
+    ASSERT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, run == 1, mode); })) << seen;
     saver->Signal(SIGTERM);
     const auto status = saver->Wait();
     ASSERT_TRUE(status) << "the saver did not end on SIGTERM";
