@@ -35,7 +35,7 @@
 #include "pacing/paced_yielder.h"
 #include "services/posix/posix_system.h"
 #include "services/regfile/registry_file.h"
-#include "services/strands/thread_strands.h"
+#include "services/posix/context_strands.h"
 
 namespace halvick::qt {
 
@@ -135,9 +135,8 @@ struct Platform {
   std::unique_ptr<regfile::RegistryFile> registry;
   UniformRandom random;
   QtFrameHost frames;
-  // Further monitors' mazes run on strands of threads that pass a baton: only the engine
-  // runs there, and Qt only on this thread.
-  strands::ThreadStrands strands;
+  // Further monitors' mazes run on strands, contexts of this thread with stacks of their own.
+  posix::ContextStrands strands;
   PacedYielder yielder{frames, &strands};
   LinuxHost host;
 

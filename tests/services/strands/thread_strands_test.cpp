@@ -1,6 +1,7 @@
-// Threads that pass a baton: a strand runs only between a Resume and its next Suspend (or
-// its end), where it was set aside; and a strand is destroyed whether it never ran, ran to
-// its end or was set aside in its middle.
+// Each strand host (threads that pass a baton; where the system has them, contexts of the
+// thread): a strand runs only between a Resume and its next Suspend (or its end), where it was
+// set aside; and a strand is destroyed whether it never ran, ran to its end or was set aside
+// in its middle.
 
 #include "services/strands/thread_strands.h"
 
@@ -8,12 +9,24 @@
 
 #include <string>
 #include <vector>
+#ifdef HALVICK_CONTEXT_STRANDS
+#include "services/posix/context_strands.h"
+#endif
 
 namespace halvick::test {
 namespace {
 
-TEST(ThreadStrandsTest, EachStrandRunsOnlyBetweenItsResumeAndItsSuspend) {
-  strands::ThreadStrands host;
+template <typename Host>
+class StrandsTest : public ::testing::Test {};
+#ifdef HALVICK_CONTEXT_STRANDS
+using Hosts = ::testing::Types<strands::ThreadStrands, posix::ContextStrands>;
+#else
+using Hosts = ::testing::Types<strands::ThreadStrands>;
+#endif
+TYPED_TEST_SUITE(StrandsTest, Hosts);
+
+TYPED_TEST(StrandsTest, EachStrandRunsOnlyBetweenItsResumeAndItsSuspend) {
+  TypeParam host;
   std::vector<std::string> log;
   auto body = [&](const std::string& name) {
     return [&host, &log, name] {
@@ -37,8 +50,8 @@ TEST(ThreadStrandsTest, EachStrandRunsOnlyBetweenItsResumeAndItsSuspend) {
                                            "b2", "main", "a ends", "b ends"}));
 }
 
-TEST(ThreadStrandsTest, DestroysStrandsThatNeverRanRanOutOrWereSetAside) {
-  strands::ThreadStrands host;
+TYPED_TEST(StrandsTest, DestroysStrandsThatNeverRanRanOutOrWereSetAside) {
+  TypeParam host;
   int steps = 0;
   {
     auto never = host.Create([&] { ++steps; });
