@@ -11,13 +11,16 @@ WINEPREFIX). CPU time is every thread's, from /proc/PID/task/*/schedstat. A benc
 test.
 
 Usage: saver_cpu.py [--wine PREFIX] PROGRAM [PROGRAM ...] [--runs N] [--walk SECONDS]
-                    [--hidpi [--hidpi-prefix PREFIX]] [--seed N] [--floor WAKE_FLOOR]
+                    [--hidpi [--hidpi-prefix PREFIX]] [--two-monitors] [--seed N]
+                    [--floor WAKE_FLOOR]
 Several programs are run in turn, run after run, so that each is measured beside the others
 on the same machine at the same time. With --hidpi each is also measured on a display of
 3840 x 2160 with Xft.dpi 192 (a device pixel ratio of 2 on the same 1920 x 1080 logical
 pixels), right after its run at 1920 x 1080; --seed gives both the same mazes. Under Wine the
 resolution is the prefix's own (its LogPixels): --hidpi-prefix names a copy of the prefix set
-to 192 dpi for the run at 3840 x 2160."""
+to 192 dpi for the run at 3840 x 2160. With --two-monitors each is also measured on a screen
+of 3840 x 1080 made two RandR monitors of 1920 x 1080 side by side (xrandr --setmonitor, the
+first bound to the output), where the saver animates a maze on each."""
 
 import argparse
 import os
@@ -75,6 +78,17 @@ def start_xvfb(size="1920x1080", dpi=None):
         subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n".encode(), check=True,
                        env=dict(os.environ, DISPLAY=display))
     return xvfb, display
+
+
+def split_monitors(display, width, height, count):
+    """Makes count RandR monitors of width x height side by side on the display's screen."""
+    env = dict(os.environ, DISPLAY=display)
+    for i in range(count):
+        mm_w, mm_h = width * 254 // 960, height * 254 // 960
+        subprocess.run(["xrandr", "--setmonitor", f"bench-{i}",
+                        f"{width}/{mm_w}x{height}/{mm_h}+{i * width}+0",
+                        "screen" if i == 0 else "none"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
 
 
 def measure(env, prefix, program, walk, seed, floor):
@@ -140,6 +154,7 @@ def main():
     parser.add_argument("--walk", type=float, default=60)
     parser.add_argument("--hidpi", action="store_true")
     parser.add_argument("--hidpi-prefix", metavar="PREFIX")
+    parser.add_argument("--two-monitors", action="store_true")
     parser.add_argument("--seed", type=int)
     parser.add_argument("--floor", metavar="WAKE_FLOOR")
     args = parser.parse_args()
@@ -147,6 +162,10 @@ def main():
     if args.hidpi:
         screens.append(("3840 x 2160 at 192 dpi", *start_xvfb("3840x2160", 192),
                          args.hidpi_prefix or args.wine))
+    if args.two_monitors:
+        xvfb, display = start_xvfb("3840x1080")
+        split_monitors(display, 1920, 1080, 2)
+        screens.append(("two monitors of 1920 x 1080", xvfb, display, args.wine))
     home = tempfile.TemporaryDirectory()
     env = dict(os.environ)
     if args.wine:
@@ -170,7 +189,8 @@ def main():
                         measure(run_env, prefix, program, args.walk, args.seed, args.floor)
                     floor = (f"; reference, bench/wake_floor at 20 wake-ups a second {w_floor:.3f} %"
                              if args.floor else "")
-                    print(f"run {run + 1}, {program}" + (f", {screen}" if args.hidpi else ""))
+                    several = args.hidpi or args.two_monitors
+                    print(f"run {run + 1}, {program}" + (f", {screen}" if several else ""))
                     print(f"  show pause (4 s): saver {s_saver:.3f} %{with_wine(s_saver, s_wine)}; "
                           f"reference, a spinning loop {s_spin:.1f} %")
                     print(f"  walk ({args.walk:.0f} s): saver {w_saver:.3f} %{with_wine(w_saver, w_wine)}; "

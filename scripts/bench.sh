@@ -84,3 +84,8 @@ echo "   CPU at 3840 x 2160 with Xft.dpi 192 beside 1920 x 1080, in turn with th
 "$bin/hidpi_bench"
 python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --hidpi --seed 5 \
   --runs "${RUNS:-3}"
+echo
+echo "== On two monitors of 1920 x 1080: the saver's CPU with a maze animating on each, beside one"
+echo "   monitor, in turn with the same seed (and the bare X11 loop beside each)"
+python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --two-monitors --seed 5 \
+  --runs "${RUNS:-3}" --floor "$bin/wake_floor"
