@@ -299,6 +299,12 @@ ForeignPlace::ForeignPlace(std::unique_ptr<x11::DirectWindow> window, ImageSurfa
 
 ForeignPlace::~ForeignPlace() { QObject::disconnect(beforeBlocking_); }
 
+void ForeignPlace::Arrange(MonitorMode monitors) {
+  if (monitors == MonitorMode::kPrimary && window_->OnPrimaryMonitor() == false) {
+    saver_.ShowNoMaze();
+  }
+}
+
 void ForeignPlace::Present() { window_->Put(surface_.Image(), surface_.TakeDirty()); }
 
 void ForeignPlace::ReadEvents() {

@@ -156,6 +156,9 @@ class ForeignPlace : public SaverPlace {
   ~ForeignPlace() override;
 
   void Present() override;
+  // XScreenSaver runs a copy in a window on each monitor: with kPrimary, a copy whose window
+  // is not on the primary monitor shows no maze; otherwise each shows one in its window.
+  void Arrange(MonitorMode monitors) override;
   int Status() const override { return status_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -136,6 +137,37 @@ std::unique_ptr<DirectWindow> DirectWindow::Open(std::uint64_t id, std::string& 
   std::unique_ptr<DirectWindow> window(new DirectWindow(std::move(connection)));
   window->size_ = QSize(attributes.width, attributes.height);
   return window;
+}
+
+std::optional<bool> DirectWindow::OnPrimaryMonitor() const {
+  Display* display = connection_->display.get();
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase)) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, connection_->window, root, size_.width() / 2,
+                             size_.height() / 2, &x, &y, &child)) {
+    return std::nullopt;
+  }
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+  if (!monitors) return std::nullopt;
+  // The primary is the one the server marks, else the first listed, as Qt takes it.
+  int primary = count > 0 ? 0 : -1;
+  for (int i = 0; i < count; ++i) {
+    if (monitors[i].primary) {
+      primary = i;
+      break;
+    }
+  }
+  std::optional<bool> onPrimary;
+  for (int i = 0; i < count && !onPrimary; ++i) {
+    const XRRMonitorInfo& m = monitors[i];
+    if (x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height) onPrimary = i == primary;
+  }
+  XRRFreeMonitors(monitors);
+  return onPrimary;
 }
 
 double DirectWindow::ResourceScale() const {

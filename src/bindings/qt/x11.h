@@ -41,6 +41,9 @@ class DirectWindow {
   // windows: the Xft.dpi resource / 96 (1 without one), times QT_SCALE_FACTOR when that is
   // set; never below 1.
   double ResourceScale() const;
+  // Whether the window's centre lies on the primary RandR monitor (the one the server marks,
+  // else the first it lists, as Qt takes it); nothing when it lies on no monitor.
+  std::optional<bool> OnPrimaryMonitor() const;
   // The connection's file descriptor, to watch for events.
   int ConnectionFd() const;
 

@@ -82,6 +82,9 @@ class Maze {
   // out and prepares the maze, carves it, refreshes the window (which draws the walls) and
   // walks the solver to the exit; a maze skipped for want of room leaves only the refresh.
   void RunOnce(Surface& window);
+  // No maze: the window cleared to the settings' background colour, its paint handler left
+  // to draw nothing.
+  void ShowBackground(Surface& window);
 
   // --- Display ---
   void DrawMaze(Surface& window) const;

@@ -61,4 +61,9 @@ void Maze::RunOnce(Surface& window) {
   SolveMaze(window);
 }
 
+void Maze::ShowBackground(Surface& window) {
+  window.SetBackColor(settings_.BackgroundColor);
+  window.Refresh();
+}
+
 }  // namespace halvick

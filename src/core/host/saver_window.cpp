@@ -69,6 +69,13 @@ std::pair<std::int16_t, std::int16_t> SaverWindow::WindowPixels() const {
 void SaverWindow::Form_Activate() {
   if (!window_ || cycleEntered_ || program_.Ended()) return;
   cycleEntered_ = true;
+  if (noMaze_) {
+    engine_.ShowBackground(*window_);
+    // Nothing draws, so the pauses wait out the time between events; the end leaves at once.
+    while (!program_.Ended()) engine_.Pause(ShowPause);
+    mazes_.Finish();
+    return;
+  }
   const auto [width, height] = WindowPixels();
   engine_.SetScreenPixels(width, height);
   engine_.RunCycle(*window_);
@@ -76,11 +83,15 @@ void SaverWindow::Form_Activate() {
 }
 
 void SaverWindow::Form_Paint() {
-  if (window_) engine_.DrawMaze(*window_);
+  if (window_ && !noMaze_) engine_.DrawMaze(*window_);
 }
 
 void SaverWindow::Form_Resize() {
   if (!window_ || !cycleEntered_ || program_.Ended()) return;
+  if (noMaze_) {
+    window_->Refresh();
+    return;
+  }
   const auto [width, height] = WindowPixels();
   engine_.Relayout(width, height);
 }

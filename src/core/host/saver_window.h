@@ -61,6 +61,11 @@ class SaverWindow {
   // has one run cycle however often the window is activated: an activation while the cycle
   // runs (after the password dialog, say) returns at once.
   void Form_Activate();
+  // This window shows no maze, only the settings' background colour: a copy of the program
+  // in a module's window on a monitor that the monitor setting leaves without a maze. Called
+  // before Form_Activate, which then keeps the window so until the program ends; a paint or
+  // a resize only clears it again.
+  void ShowNoMaze() { noMaze_ = true; }
   void Form_Paint();
   // The window's size has changed (its surface already has the new size): once the mazes
   // run, the maze under way is left and a new one laid out for the new size follows at
@@ -110,6 +115,7 @@ class SaverWindow {
   std::int32_t moveStart_ = 0;
   std::optional<std::pair<std::int32_t, std::int32_t>> pointer_;  // the last position seen
   bool cycleEntered_ = false;
+  bool noMaze_ = false;
   bool closing_ = false;               // a close query is under way
   Gesture skipNext_ = Gesture::kNone;  // the second event of a gesture whose close was refused
 };

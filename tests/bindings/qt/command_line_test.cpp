@@ -189,6 +189,7 @@ void ExpectSameSettings(const Settings& got, const Settings& expected) {
   EXPECT_EQ(got.RandomColors, expected.RandomColors);
   EXPECT_EQ(got.KeepColorsVisible, expected.KeepColorsVisible);
   EXPECT_EQ(got.ImageCount, expected.ImageCount);
+  EXPECT_EQ(got.Monitors, expected.Monitors);
 }
 
 // The settings that a checkbox of the pane can turn.
@@ -233,6 +234,13 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
         EXPECT_EQ(Settings{}.*setting, tickedByDefault);
       }
       EXPECT_EQ(turned, 1) << other.toStdString();
+    } else if (xml.name() == u"select") {
+      ++controls;
+    } else if (xml.name() == u"option") {
+      // The option without an argument is the default; each other one passes its own.
+      const QString arg = attributes.value("arg-set").toString();
+      const Settings chosen = ModuleSettings(arg.toStdString());
+      EXPECT_EQ(arg.isEmpty(), chosen.Monitors == Settings{}.Monitors) << arg.toStdString();
     } else if (xml.name() == u"file") {
       ++controls;
       QString arg = attributes.value("arg").toString();
@@ -241,7 +249,7 @@ TEST(CommandLine, TheSettingsPaneDefaultsAreTheProgramDefaults) {
     }
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  EXPECT_EQ(controls, 6);
+  EXPECT_EQ(controls, 7);
 }
 
 TEST(CommandLine, NumbersOutOfRangeSayTheRange) {

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -245,6 +246,56 @@ TEST_F(SaverMonitorsTest, MonitorsRemovedAddedAndResizedWhileItShowsAreCovered) 
     EXPECT_TRUE(saver->Running());
   }
   EndByInput(*saver, server, grown, true);
+}
+
+// As XScreenSaver runs it: a copy in a window over each monitor. Each shows a maze in its
+// window; with the primary monitor only, the copy off the primary shows the background alone.
+TEST_F(SaverMonitorsTest, XScreenSaversCopiesOnEachMonitorFollowTheSetting) {
+  Xvfb server(1280, 400);
+  ASSERT_TRUE(server.Up()) << "no Xvfb server could be started";
+  const QRect left(0, 0, 640, 400), right(640, 0, 640, 400);
+  // The primary on the right (the first made), so that the first window is not on it.
+  ASSERT_TRUE(server.SetMonitors({right, left}));
+  constexpr QRgb kDefaultWall = 0xFF606060;  // the built-in settings' grey walls
+  for (const char* mode : {"every", "primary"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::uint64_t> windows;
+    std::vector<std::unique_ptr<Process>> copies;
+    for (const QRect& m : {left, right}) {
+      windows.push_back(server.MakeWindow(m.x(), m.y(), m.width(), m.height()));
+      copies.push_back(Run({"--window-id", std::to_string(windows.back()), "--static-colors",
+                            "--monitors", mode, "--seed", std::to_string(kSeed)},
+                           server.Name()));
+    }
+    const bool primaryOnly = std::string(mode) == "primary";
+    std::string seen;
+    const bool right_ = WaitFor([&] {
+      seen.clear();
+      bool good = true;
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QImage shown = server.Grab(windows[i]);
+        const int walls = test::CountPixels(shown, shown.rect(), kDefaultWall);
+        const int first =
+            shown.isNull() ? -1 : test::CountPixels(shown, shown.rect(), shown.pixel(0, 0));
+        const bool onPrimary = i == 1;
+        const bool ok = (primaryOnly && !onPrimary)
+                            ? walls == 0 && first == shown.width() * shown.height()
+                            : walls > 500;
+        seen += "window " + std::to_string(i) + ": " + std::to_string(walls) + " wall pixels, " +
+                std::to_string(first) + " of its first pixel's colour; ";
+        good = good && ok;
+      }
+      return good;
+    });
+    EXPECT_TRUE(right_) << seen;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      Save(server.Grab(windows[i]),
+           std::string("monitors-module-") + mode + "-" + std::to_string(i));
+      copies[i]->Signal(SIGTERM);
+      EXPECT_TRUE(copies[i]->Wait()) << "a copy did not end on SIGTERM";
+      server.RemoveWindow(windows[i]);
+    }
+  }
 }
 
 }  // namespace

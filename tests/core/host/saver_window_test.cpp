@@ -66,10 +66,11 @@ TEST_F(SaverWindowTest, ThePasswordFlagIsTheNumberAtTheStartOfItsText) {
     std::int16_t usePassword;
   };
   const Case cases[] = {
-      {nullptr, 0}, {"", 0},       {"0", 0},         {"1", 1},          {"abc", 0},
-      {" 7x", 7},   {"2.5", 2},    {"3.5", 4},       {"-1", -1},        {"32767", 32767},
-      {"40000", 1},  // beyond 16 bits: on
-      {"-40000", 1}, {"1e9", 1},   {"99999999999999999999999", 1},
+      {nullptr, 0},     {"", 0},      {"0", 0},
+      {"1", 1},         {"abc", 0},   {" 7x", 7},
+      {"2.5", 2},       {"3.5", 4},   {"-1", -1},
+      {"32767", 32767}, {"40000", 1},  // beyond 16 bits: on
+      {"-40000", 1},    {"1e9", 1},   {"99999999999999999999999", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag ? c.flag : "(none)");
@@ -79,7 +80,8 @@ TEST_F(SaverWindowTest, ThePasswordFlagIsTheNumberAtTheStartOfItsText) {
     f.program.Saver().Form_Load(f.window);
     EXPECT_EQ(f.program.Saver().UsePassword(), c.usePassword);
     EXPECT_EQ(f.program.Saver().PasswordPathActive(), c.usePassword != 0);
-    EXPECT_EQ(f.host.SaverRunning, c.usePassword != 0 ? std::vector<bool>{true} : std::vector<bool>{});
+    EXPECT_EQ(f.host.SaverRunning,
+              c.usePassword != 0 ? std::vector<bool>{true} : std::vector<bool>{});
   }
 }
 
@@ -345,8 +347,8 @@ TEST_F(SaverWindowTest, ActivationMeasuresTheWindowInPixelsRoundedHalfToEven) {
       {15382.5, 11542.5, 15, 15, 1026, 770},
       {28800, 21600, 7.5, 7.5, 3840, 2880},
       {0, 0, 15, 15, 0, 0},
-      {15, 15, 0, 0, 0, 0},                  // no factor: no size
-      {1e9, 1e9, 15, 15, 32767, 32767},      // beyond what the geometry holds
+      {15, 15, 0, 0, 0, 0},              // no factor: no size
+      {1e9, 1e9, 15, 15, 32767, 32767},  // beyond what the geometry holds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.widthTwips << " x " << c.heightTwips);
@@ -443,6 +445,35 @@ TEST_F(SaverWindowTest, AResizeMakesTheNextMazeForTheNewSize) {
   window.SetPixels(200, 60);
   saver.Form_Resize();
   EXPECT_EQ(program.Engine().Layout().ScreenPixelsX, 160);
+}
+
+// A window that shows no maze is cleared to the settings' background colour, stays so through
+// paints and resizes until the program ends, draws nothing else and carves no maze.
+TEST_F(SaverWindowTest, AWindowWithoutAMazeShowsTheBackgroundUntilTheEnd) {
+  StoreText(store, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", "RandomColors", "False");
+  StoreText(store, kHkeyCurrentUser, "Software\\Halvick\\MazeScreenSaver", "BackgroundColor",
+            "4660");
+  Load(kNt, nullptr);
+  window.OnPaint = [&] { saver.Form_Paint(); };
+  window.SetPixels(320, 200);
+  saver.ShowNoMaze();
+  yielder.OnPauseYield = [&] {
+    if (yielder.PauseYields == 300000) {
+      window.SetPixels(400, 300);
+      saver.Form_Resize();
+      saver.Form_Paint();
+    }
+    if (yielder.PauseYields == 500000) saver.Form_KeyDown();
+  };
+  window.Calls.clear();
+  saver.Form_Activate();
+  EXPECT_TRUE(program.Ended());
+  EXPECT_EQ(yielder.PauseYields, 500000);  // the end left the pause at once
+  EXPECT_EQ(yielder.StepYields, 0);        // nothing carved
+  using Kind = SurfaceCall::Kind;
+  const std::vector<SurfaceCall> expected = {
+      {Kind::SetBackColor, {4660}, {}}, {Kind::Refresh, {}, {}}, {Kind::Refresh, {}, {}}};
+  EXPECT_EQ(window.Calls, expected);
 }
 
 }  // namespace
