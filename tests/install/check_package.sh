@@ -66,7 +66,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libx11-6 libxss1 \
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libx11-6 libxss1 libxrandr2 \
   libwayland-client0 libstdc++6; do
   if ! grep -qxF "$library" <<<"$names"; then
     echo "Depends lacks $library: $depends"
