@@ -120,8 +120,7 @@ void MazeGrid::CarveMaze(RandomDraws& draws, EngineYields& yields) {
     stackTop_ = static_cast<std::int32_t>(top);
     carveX_ = static_cast<std::int16_t>(here / stride);
     carveY_ = static_cast<std::int16_t>(here % stride);
-    yields.Binding().StepYield();
-    if (!yields.Interrupted()) return true;
+    if (yields.CallBinding()) return true;
     yields.SetStepsLeft(stepsLeft);
     return false;
   };

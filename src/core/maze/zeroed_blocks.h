@@ -22,8 +22,7 @@ bool ZeroedBlocks(std::vector<T>& v, std::size_t n, EngineYields* yields) {
   while (v.size() < n) {
     v.resize(std::min(n, v.size() + kBlock));
     if (!yields || v.size() == n) continue;
-    yields->Binding().StepYield();
-    if (yields->Interrupted()) {
+    if (!yields->CallBinding()) {
       std::vector<T>().swap(v);
       return false;
     }

@@ -10,6 +10,11 @@ EngineYields::EngineYields(Yielder& yielder)
   stepsLeft_ = stepInterval_;
 }
 
+bool EngineYields::CallBinding() {
+  yielder_.StepYield();
+  return !Interrupted();
+}
+
 bool EngineYields::PauseCounted(float count) {
   // Same count as a float counter stepping by one up to count, but it also ends for counts
   // a float cannot step through.

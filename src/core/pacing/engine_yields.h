@@ -30,10 +30,13 @@ class EngineYields {
   bool StepYield() {
     if (--stepsLeft_ == 0) {
       stepsLeft_ = stepInterval_;
-      yielder_.StepYield();
+      return CallBinding();
     }
     return !Interrupted();
   }
+  // The binding's StepYield, then false when the work is interrupted. Out of line: it comes
+  // once every StepInterval() steps, and the carving loop keeps its registers for its own.
+  bool CallBinding();
 
   // The program has ended, or this engine was retired.
   bool Ended() const { return retired_ || yielder_.Ended(); }
@@ -56,7 +59,6 @@ class EngineYields {
   std::uint32_t StepsLeft() const { return stepsLeft_; }
   void SetStepsLeft(std::uint32_t steps) { stepsLeft_ = steps; }
   std::uint32_t StepInterval() const { return stepInterval_; }
-  Yielder& Binding() { return yielder_; }
 
  private:
   bool PauseCounted(float count);  // the 4 * ceil(count) yields after the first one
