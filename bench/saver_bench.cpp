@@ -1,6 +1,6 @@
 // What the Qt binding costs, each figure beside a reference measured in the same run:
 //   a full refresh into the backing image at 3840 x 2160, hall width 6;
-//   a pause of 50000 through the paced yield;
+//   a pause of 50000 and a solver try's pause at delay 150 through the paced yield;
 //   the saver ("/S") at 1920 x 1080 under Xvfb: start to the first complete maze, its CPU
 //   time over 30 s of the solver's walk, and a key to the end of the process;
 //   a key to the end of the process at moments while the saver builds a maze of 3840 x 2160
@@ -166,24 +166,32 @@ void Refresh4K() {
   std::printf("reference, one QPainter call each:    %8.2f ms\n\n", painted);
 }
 
-void Pause50000() {
+// A pause of 50000 (the show pause: 5 s by design) and a solver try's pause at the default
+// delay of 150 (601 yields: 15 ms), through the saver's yield, with the process's CPU time.
+void Pauses() {
   qt::QtFrameHost frames;
   PacedYielder yielder(frames);
   Settings settings;
   UniformRandom random{1};
   Maze maze(settings, random, yielder);
-  const double cpuBefore = ProcessCpuSeconds();
-  const auto start = Clock::now();
-  maze.Pause(50000);
-  const double wall = Milliseconds(Clock::now() - start) / 1000;
-  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const auto timed = [&](float count, int repeats) {
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    for (int i = 0; i < repeats; ++i) maze.Pause(count);
+    const double wall = Milliseconds(Clock::now() - start) / 1000 / repeats;
+    return std::pair(wall, (ProcessCpuSeconds() - cpuBefore) / repeats);
+  };
+  const auto [wall, cpu] = timed(50000, 1);
+  const auto [tryWall, tryCpu] = timed(150, 200);
 
   const auto sleepStart = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const double slept = Milliseconds(Clock::now() - sleepStart) / 1000;
-  std::printf("== A pause of 50000 (200001 yields of 25 us)\n");
-  std::printf("PacedYielder:                    %.3f s, CPU %.3f s (target 5 s +- 5 %%)\n", wall,
+  std::printf("== A pause of 50000 (200001 yields of 25 us), and of 150 (601 yields)\n");
+  std::printf("PacedYielder, Pause(50000):      %.3f s, CPU %.3f s (target 5 s +- 5 %%)\n", wall,
               cpu);
+  std::printf("PacedYielder, Pause(150):        %.2f ms, CPU %.1f %% (mean of 200; 15 ms)\n",
+              tryWall * 1000, 100 * tryCpu / (tryWall > 0 ? tryWall : 1));
   std::printf("reference, sleep_for(5 s):       %.3f s\n\n", slept);
 }
 
@@ -322,7 +330,7 @@ void KeyWhileBuilding4K(const char* program) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   halvick::bench::Refresh4K();
-  halvick::bench::Pause50000();
+  halvick::bench::Pauses();
   if (argc > 1) {
     halvick::bench::SaverUnderXvfb(argv[1]);
     halvick::bench::KeyWhileBuilding4K(argv[1]);
