@@ -171,7 +171,7 @@ void ScreenPlace::Cover(QScreen* screen) {
 }
 
 void ScreenPlace::Plan() {
-  if (!arranged_ || ended_ || program_.Ended()) return;
+  if (!arranged_ || program_.Ended()) return;
   const QList<QScreen*> screens = app_.screens();
   if (screens.isEmpty()) return;
   const MonitorPlan plan =
@@ -272,7 +272,6 @@ void ScreenPlace::SetCursorHidden(bool hidden) {
 }
 
 void ScreenPlace::Hide() {
-  ended_ = true;
   replan_.stop();
   widget_.releaseKeyboard();
   widget_.hide();

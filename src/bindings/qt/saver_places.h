@@ -140,7 +140,6 @@ class ScreenPlace : public SaverPlace {
   bool arranged_ = false;
   bool shown_ = false;
   bool cursorHidden_ = false;
-  bool ended_ = false;
   MazeArea first_;  // where the first maze's window is
   QTimer replan_;
 };
