@@ -215,9 +215,11 @@ TEST_F(SaverMonitorsTest, MonitorsRemovedAddedAndResizedWhileItShowsAreCovered) 
     const QImage shown = server.Grab();
     const int foreign = ForeignPixels(shown, monitor);
     const int walls = test::CountPixels(shown.copy(monitor), QRect({0, 0}, monitor.size()), kWall);
+    // Laid out for this monitor's size: its border lies within it on every side.
+    const bool bordered = test::BorderedByWalls(shown.copy(monitor), kWall);
     seen = Text(monitor) + ": " + std::to_string(foreign) + " foreign pixels, " +
-           std::to_string(walls) + " wall pixels";
-    return foreign == 0 && walls > 500;
+           std::to_string(walls) + " wall pixels" + (bordered ? "" : ", no border on some side");
+    return foreign == 0 && walls > 500 && bordered;
   };
   std::string seen;
   ASSERT_TRUE(WaitFor([&] { return covered(left, seen) && covered(right, seen); })) << seen;

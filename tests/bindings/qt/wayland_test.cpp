@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -192,13 +193,16 @@ class Sway {
     RunTool({"/usr/bin/wtype", "-s", "1000", key})->Wait();
   }
 
-  // Gives the output the focus, and so the keyboard to the window on it.
-  void Focus(const std::string& output) const {
-    RunTool({"/bin/sh", "-c",
-             "exec /usr/bin/swaymsg -s \"$(ls " + runtime_.string() +
-                 "/sway-ipc.*.sock)\" focus output " + output + " > /dev/null"})
-        ->Wait();
+  // A command to sway ("output HEADLESS-2 disable"); true when sway took it.
+  bool Command(const std::string& command) const {
+    const auto status = RunTool({"/bin/sh", "-c",
+                                 "exec /usr/bin/swaymsg -s \"$(ls " + runtime_.string() +
+                                     "/sway-ipc.*.sock)\" " + command + " > /dev/null"})
+                            ->Wait();
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
+  // Gives the output the focus, and so the keyboard to the window on it.
+  void Focus(const std::string& output) const { Command("focus output " + output); }
 
   // Whether a window with this title is mapped, by sway's tree.
   bool HasWindow(const std::string& title) const {
@@ -398,6 +402,53 @@ TEST_F(WaylandTest, KilledOnResumeItEndsAtOnceSavingNothingAndTheNextStarts) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
     EXPECT_EQ(test::ReadFileBytes(sway->Home() / "halvick-maze" / "user.reg"), settingsBytes);
   }
+}
+
+// An output that goes, comes back and changes its size while the saver shows: the saver goes
+// on, and within a second or two the output shows a maze of its size at its scale again.
+TEST_F(WaylandTest, AnOutputThatGoesComesBackAndChangesSizeIsCoveredAgain) {
+  const QImage expected = Expected(7);
+  auto saver = sway->Run({"/S", "--seed", "7"});
+  std::string seen;
+  ASSERT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "before"); })) << seen;
+  ASSERT_TRUE(sway->Command("output HEADLESS-2 disable"));
+  // Gone for a moment (longer than the saver's tenth of a second before it plans again), then
+  // back: the saver runs on throughout.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(saver->Running());
+  ASSERT_TRUE(sway->Command("output HEADLESS-2 enable"));
+  EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "back"); }, 3s)) << seen;
+  // Half the size: a maze of the new size, the output wholly covered.
+  ASSERT_TRUE(sway->Command("output HEADLESS-2 resolution " + std::to_string(kOtherWidth) + "x" +
+                            std::to_string(kOtherHeight)));
+  std::string small;
+  const bool covered = WaitFor(
+      [&] {
+        const QImage other = sway->Shot("HEADLESS-2");
+        if (other.size() != QSize(kOtherWidth, kOtherHeight)) return false;
+        const int walls = test::CountPixels(other, other.rect(), kWall);
+        const int foreign = other.width() * other.height() - walls -
+                            test::CountPixels(other, other.rect(), kBackground) -
+                            test::CountPixels(other, other.rect(), kAhead) -
+                            test::CountPixels(other, other.rect(), kBacktrack);
+        // A maze laid out for the new size has its border inside the output on every side,
+        // where the old one's would run off it.
+        const bool bordered = test::BorderedByWalls(other, kWall);
+        small = std::to_string(walls) + " walls, " + std::to_string(foreign) + " other pixels, " +
+                (bordered ? "a border on every side" : "no border on some side");
+        if (foreign != 0 || walls < 300 || !bordered) return false;
+        other.save(QString::fromStdString(
+            (fs::path(HALVICK_SHOT_FOLDER) / "wayland-resized-other.png").string()));
+        return true;
+      },
+      3s);
+  EXPECT_TRUE(covered) << small;
+  EXPECT_TRUE(saver->Running());
+  sway->Focus("HEADLESS-2");
+  sway->Type("a");
+  const auto status = saver->Wait(10s);
+  ASSERT_TRUE(status) << "the saver did not end after a key";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 TEST_F(WaylandTest, InAWindowOfItsOwnItShowsTheMazeAndQEndsIt) {

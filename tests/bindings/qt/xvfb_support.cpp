@@ -290,4 +290,18 @@ int CountPixels(const QImage& image, QRect area, QRgb color) {
   return count;
 }
 
+bool BorderedByWalls(const QImage& image, QRgb wall) {
+  const auto line = [&](bool column, int from, int to) {
+    for (int at = from; at < to; ++at) {
+      const QRect along = column ? QRect(at, 0, 1, image.height()) : QRect(0, at, image.width(), 1);
+      const int length = column ? image.height() : image.width();
+      if (CountPixels(image, along, wall) * 10 >= length * 6) return true;
+    }
+    return false;
+  };
+  const int w = image.width(), h = image.height();
+  return line(true, 0, w / 4) && line(true, w * 3 / 4, w) && line(false, 0, h / 4) &&
+         line(false, h * 3 / 4, h);
+}
+
 }  // namespace halvick::test

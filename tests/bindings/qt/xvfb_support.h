@@ -124,5 +124,9 @@ class SessionBus {
 // corners), and the pixels of the colour in an area.
 int MissingPixels(const QImage& expected, const QImage& shown, QRgb color);
 int CountPixels(const QImage& image, QRect area, QRgb color);
+// Whether the picture has a line of the colour over most of its height within its left and
+// its right quarter, and over most of its width within its top and its bottom quarter: a
+// maze's border, laid out for the picture's size.
+bool BorderedByWalls(const QImage& image, QRgb wall);
 
 }  // namespace halvick::test
