@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -153,9 +154,12 @@ std::int32_t IdleSeconds(const LaunchOptions& options, const char* argv0) {
   return IdleSecondsFromMinutes(settings.IdleMinutes);
 }
 
-// The program's own executable, which survives a rename or an upgrade of the file.
+// The program's own executable by its real path, so that the saver runs under the program's
+// name (its process name and its windows' class are taken from that path), not as "exe".
 std::string OwnExecutable(const char* argv0) {
-  if (access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && exe.is_absolute()) return exe.string();
   return argv0;
 }
 

@@ -215,6 +215,8 @@ TEST_F(WatchTest, ASecondWatcherOrSaverEndsAtOnceAndSigtermEndsTheWatcherWithIts
   auto watcher = Watch();
   ASSERT_TRUE(WaitFor([&] { return SaverShown(); })) << Log();
   const pid_t saver = LastSaver();
+  // It runs under the program's name, as ps and pkill show it and as its windows' class says.
+  EXPECT_EQ(test::ReadFileBytes("/proc/" + std::to_string(saver) + "/comm"), "halvick-maze\n");
 
   const fs::path secondLog = folder.Path() / "second.log";
   Process second({HALVICK_MAZE_PROGRAM, "--watch", "1s"}, Environment(), -1, secondLog.string());
