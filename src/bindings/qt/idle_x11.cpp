@@ -9,6 +9,7 @@
 #include <iostream>
 
 // Xlib's macros (Bool, Status, CursorShape) would break Qt's headers: after them.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -35,6 +36,12 @@ int ConnectionBroken(Display*) {
   std::_Exit(1);
 }
 
+// The server's own screen-saver settings and the timeout a watcher set in their place, kept
+// on the root window while a watcher runs: the server keeps a property after its client has
+// gone, so the next watcher can put back what one that was killed could not.
+constexpr const char* kSavedName = "_HALVICK_MAZE_WATCH_SAVED";
+constexpr int kSavedItems = 5;  // timeout, interval, blanking, exposures, the watcher's timeout
+
 }  // namespace
 
 struct X11Idle::Connection {
@@ -44,8 +51,43 @@ struct X11Idle::Connection {
   bool tookWindow = false;
   int timeout = 0, interval = 0, blanking = 0, exposures = 0;  // the server's own, to put back
   int ours = -1;                                               // the timeout set here
+  Atom saved = 0;
   std::unique_ptr<QSocketNotifier> notifier;
   QMetaObject::Connection beforeBlocking;
+
+  // Takes the server's settings as they are, or as a watcher before this one found them when
+  // its timeout is still on (it was killed before it could put them back).
+  void ReadServersOwn() {
+    XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+    saved = XInternAtom(display, kSavedName, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, saved, 0, kSavedItems, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == kSavedItems) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      if (static_cast<int>(values[4]) == timeout && interval == 0) {
+        timeout = static_cast<int>(values[0]);
+        interval = static_cast<int>(values[1]);
+        blanking = static_cast<int>(values[2]);
+        exposures = static_cast<int>(values[3]);
+      }
+    }
+    if (data) XFree(data);
+  }
+
+  void SetOurs(int seconds) {
+    XSetScreenSaver(display, seconds, 0, blanking, exposures);
+    ours = seconds;
+    const unsigned long values[kSavedItems] = {
+        static_cast<unsigned long>(timeout), static_cast<unsigned long>(interval),
+        static_cast<unsigned long>(blanking), static_cast<unsigned long>(exposures),
+        static_cast<unsigned long>(ours)};
+    XChangeProperty(display, root, saved, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), kSavedItems);
+  }
 
   ~Connection() {
     notifier.reset();
@@ -55,6 +97,7 @@ struct X11Idle::Connection {
       int timeoutNow = 0, intervalNow = 0, blankingNow = 0, exposuresNow = 0;
       XGetScreenSaver(display, &timeoutNow, &intervalNow, &blankingNow, &exposuresNow);
       if (timeoutNow == ours) XSetScreenSaver(display, timeout, interval, blanking, exposures);
+      XDeleteProperty(display, root, saved);
     }
     if (tookWindow) XScreenSaverUnsetAttributes(display, root);
     // Nothing of the watcher's stays on: the server's saver off, its timer counting afresh.
@@ -92,10 +135,9 @@ std::unique_ptr<X11Idle> X11Idle::Open(std::string& why) {
 bool X11Idle::Start(std::int32_t seconds, Events events, std::string& /*error*/) {
   events_ = std::move(events);
   Display* display = x_->display;
-  XGetScreenSaver(display, &x_->timeout, &x_->interval, &x_->blanking, &x_->exposures);
+  x_->ReadServersOwn();
   // No cycle events while the saver is on: the interval is the server's pattern's, not ours.
-  XSetScreenSaver(display, seconds, 0, x_->blanking, x_->exposures);
-  x_->ours = seconds;
+  x_->SetOurs(seconds);
   // One client at a time may own the saver's window: another (a saver daemon) may have it.
   lastError = 0;
   XScreenSaverSetAttributes(display, x_->root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly,

@@ -19,8 +19,9 @@ class X11Idle : public IdleSignal {
   ~X11Idle() override;
 
   // Sets the server's screen-saver timeout to the idle time (put back at the end if nobody
-  // has changed it meanwhile) and takes the server's saver window, an invisible one, so that
-  // the server blanks nothing itself when its saver comes on and the watcher's saver shows.
+  // has changed it meanwhile; by the next watcher on the display when this one is killed) and
+  // takes the server's saver window, an invisible one, so that the server blanks nothing
+  // itself when its saver comes on and the watcher's saver shows.
   bool Start(std::int32_t seconds, Events events, std::string& error) override;
   void RestartCount() override;
   // What must be done before the process ends when the connection breaks inside Xlib, which

@@ -94,6 +94,14 @@ class WatchTest : public ::testing::Test {
     return pid;
   }
   bool SaverShown() const { return server.WindowsTitled(kTitle, true) == 1; }
+  // The server's screen-saver timeout and cycle, as xset shows them.
+  std::string ServerSaver() const {
+    const fs::path file = folder.Path() / "xset.txt";
+    Process({"/usr/bin/xset", "q"}, Environment(), -1, file.string()).Wait();
+    const std::string all = test::ReadFileBytes(file);
+    const auto at = all.find("timeout:");
+    return at == std::string::npos ? all : all.substr(at, all.find('\n', at) - at);
+  }
 
   void Key(const std::string& key) const {
     Process xdotool({"/usr/bin/xdotool", "key", key}, Environment());
@@ -145,10 +153,24 @@ TEST_F(WatchTest, TenCyclesOfIdleSaverAndKeyWithNothingLeftRunning) {
   for (const pid_t saver : savers) EXPECT_FALSE(Alive(saver));
   EXPECT_FALSE(SaverShown());
   // The server's own timeout is as it was.
-  const fs::path settings = folder.Path() / "xset.txt";
-  Process({"/usr/bin/xset", "q"}, Environment(), -1, settings.string()).Wait();
-  EXPECT_NE(test::ReadFileBytes(settings).find("timeout:  600"), std::string::npos)
-      << test::ReadFileBytes(settings);
+  EXPECT_EQ(ServerSaver(), "timeout:  600    cycle:  600");
+}
+
+TEST_F(WatchTest, TheServersOwnSaverSettingsComeBackAlsoAfterAWatcherWasKilled) {
+  Process({"/usr/bin/xset", "s", "300", "120"}, Environment()).Wait();
+  auto killed = Watch("7m");
+  ASSERT_TRUE(Said("owned here")) << Log();
+  EXPECT_EQ(ServerSaver(), "timeout:  420    cycle:  0");
+  killed->Signal(SIGKILL);
+  ASSERT_TRUE(EndedBy(killed->Wait(), SIGKILL));
+  // Nothing puts them back at once; the next watcher on the display does at its end.
+  EXPECT_EQ(ServerSaver(), "timeout:  420    cycle:  0");
+  auto next = Watch("9m");
+  ASSERT_TRUE(Said("owned here")) << Log();
+  EXPECT_EQ(ServerSaver(), "timeout:  540    cycle:  0");
+  next->Signal(SIGTERM);
+  ASSERT_TRUE(EndedBy(next->Wait(), SIGTERM)) << Log();
+  EXPECT_EQ(ServerSaver(), "timeout:  300    cycle:  120");
 }
 
 TEST_F(WatchTest, AnInhibitorHoldsTheSaverOffUntilItIsReleasedOrItsCallerLeaves) {
