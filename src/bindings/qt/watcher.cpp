@@ -223,11 +223,16 @@ int RunWatcher(int argc, char** argv, const LaunchOptions& options) {
   ScreenSaverService service(cycle);
   const auto claimed = service.Claim();
   watcher.Use(std::move(signal), &service);
-  const char* inhibitors = claimed == ScreenSaverService::Outcome::kOwned
-                               ? "inhibitors through org.freedesktop.ScreenSaver, owned here"
-                           : claimed == ScreenSaverService::Outcome::kDesktops
-                               ? "inhibitors through the desktop's org.freedesktop.ScreenSaver"
-                               : "no session bus, so no inhibitors but the compositor's";
+  // Without a bus only what holds the idle signal itself off counts: on X11 a program that
+  // resets or suspends the server's saver, on Wayland the compositor's idle inhibitors.
+  const char* inhibitors =
+      claimed == ScreenSaverService::Outcome::kOwned
+          ? "inhibitors through org.freedesktop.ScreenSaver, owned here"
+      : claimed == ScreenSaverService::Outcome::kDesktops
+          ? "inhibitors through the desktop's org.freedesktop.ScreenSaver"
+      : *choice.Source == IdleSource::kX11ScreenSaver
+          ? "no session bus, so only programs that hold the X server's saver off inhibit it"
+          : "no session bus, so no inhibitors but the compositor's";
   Say("watching " + IdleSourceName(*choice.Source) + ": the saver after " + IdleTimeText(seconds) +
       " without input; " + inhibitors);
 

@@ -277,6 +277,19 @@ TEST_F(WatchTest, WithoutAnIdleSignalItSaysWhyInOneLineAndFails) {
             "(MIT-SCREEN-SAVER): DISPLAY is not set\n");
 }
 
+TEST_F(WatchTest, WithoutASessionBusOnX11OnlyWhatHoldsTheServersSaverOffInhibits) {
+  const fs::path output = folder.Path() / "nobus.log";
+  Process watcher({HALVICK_MAZE_PROGRAM, "--watch", "5m"}, Environment(true, false), -1,
+                  output.string());
+  ASSERT_TRUE(WaitFor([&] { return test::ReadFileBytes(output).find('\n') != std::string::npos; }));
+  watcher.Signal(SIGTERM);
+  EXPECT_TRUE(EndedBy(watcher.Wait(), SIGTERM));
+  EXPECT_EQ(test::ReadFileBytes(output),
+            "halvick-maze: watching the X server's screen saver (MIT-SCREEN-SAVER): the saver "
+            "after 5 minutes without input; no session bus, so only programs that hold the X "
+            "server's saver off inhibit it\n");
+}
+
 TEST_F(WatchTest, ALostDisplayEndsTheWatcherAndItsSaverWithAMessage) {
   // A server of its own, to end under the watcher.
   int fds[2];
