@@ -299,8 +299,9 @@ void ConfigurationDialog::IdleMinutes_LostFocus() {
   const auto minutes = TextToInt16(controls_.IdleMinutes);
   if (!minutes) {
     controls_.IdleMinutes = NumberText(std::int64_t{settings_.IdleMinutes});
-  } else if (*minutes < kLeastIdleMinutes) {
-    controls_.IdleMinutes = NumberText(std::int64_t{kLeastIdleMinutes});
+  } else if (*minutes < Settings::kLeastIdleMinutes || *minutes > Settings::kMostIdleMinutes) {
+    controls_.IdleMinutes = NumberText(std::int64_t{
+        std::clamp(*minutes, Settings::kLeastIdleMinutes, Settings::kMostIdleMinutes)});
   }
 }
 
@@ -350,10 +351,12 @@ void ConfigurationDialog::cmdOK_Click() {
   }
   edited.Monitors = controls_.Monitors;
   edited.KeepColorsVisible = controls_.KeepColorsVisible;
-  // Unlike the hall widths, which the engine repairs, the watcher's wait is never below a
-  // minute: a wait of none would start the saver at every pause in typing.
+  // Unlike the hall widths, which the engine repairs, the watcher's wait is held within its
+  // bounds: a wait of none would start the saver at every pause in typing, and the watcher
+  // waits 9 hours at most.
   if (const auto minutes = TextToInt16(controls_.IdleMinutes)) {
-    edited.IdleMinutes = std::max<std::int16_t>(*minutes, kLeastIdleMinutes);
+    edited.IdleMinutes =
+        std::clamp(*minutes, Settings::kLeastIdleMinutes, Settings::kMostIdleMinutes);
   }
   const std::size_t count =
       std::min(controls_.imgList.size(), static_cast<std::size_t>(Settings::kImageSlots));

@@ -129,9 +129,6 @@ class ConfigurationDialog {
   ConfigurationControls controls_;
 };
 
-// The least wait of the idle watcher that the dialog takes, in minutes.
-inline constexpr std::int16_t kLeastIdleMinutes = 1;
-
 // The message shown when Add is pressed with a full picture list.
 inline constexpr std::string_view kPictureListFull =
     "The picture list is full: it holds at most 100 pictures.\rRemove one to add another.";

@@ -27,6 +27,10 @@ struct Settings {
   // Slots of the picture list; the list itself never holds more than kMaxImages entries.
   static constexpr int kImageSlots = 102;
   static constexpr int kMaxImages = 100;
+  // Bounds of the idle watcher's wait in minutes: a minute, and 9 hours, which stays within
+  // the X server's 16-bit screen-saver timeout.
+  static constexpr std::int16_t kLeastIdleMinutes = 1;
+  static constexpr std::int16_t kMostIdleMinutes = 9 * 60;
 
   bool RandomColors = true;          // pick new random colours for every maze
   Color BackgroundColor = 0x400000;  // dark blue (0, 0, 64)
@@ -42,7 +46,8 @@ struct Settings {
   // Random colours adjusted afterwards so that the maze stays visible: walls at least 3:1
   // against the background, the two markers apart from each other and the background.
   bool KeepColorsVisible = true;
-  // The idle watcher (Linux): minutes without input before it starts the saver; 1 or more.
+  // The idle watcher (Linux): minutes without input before it starts the saver,
+  // kLeastIdleMinutes to kMostIdleMinutes.
   std::int16_t IdleMinutes = 10;
 };
 

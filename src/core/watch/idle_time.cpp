@@ -48,7 +48,9 @@ std::optional<std::int32_t> ParseIdleTime(std::string_view text, std::string& er
 }
 
 std::int32_t IdleSecondsFromMinutes(std::int32_t minutes) {
-  return std::clamp(minutes, 1, kMaxIdleSeconds / 60) * 60;
+  return std::clamp<std::int32_t>(minutes, Settings::kLeastIdleMinutes,
+                                  Settings::kMostIdleMinutes) *
+         60;
 }
 
 std::string IdleTimeText(std::int32_t seconds) {

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings.h"
+
 namespace halvick {
 
-// Bounds of the idle time, in seconds: a second at least, and at most 9 hours, which stays
-// within the X server's 16-bit screen-saver timeout.
+// Bounds of the idle time, in seconds: a second at least, and at most the setting's most,
+// 9 hours.
 inline constexpr std::int32_t kMinIdleSeconds = 1;
-inline constexpr std::int32_t kMaxIdleSeconds = 9 * 60 * 60;
+inline constexpr std::int32_t kMaxIdleSeconds = Settings::kMostIdleMinutes * 60;
 
 // "90s", "10m", "2h", or a bare number of minutes ("10"); the unit in either letter case.
 // Nothing, with a message in error, when the text is no such time or lies outside the bounds.

@@ -255,10 +255,11 @@ TEST_F(ConfigurationTest, TheMonitorsVisibleColoursAndIdleWaitAreSavedOnlyOnOk) 
   EXPECT_FALSE(dialog.View("KeepColorsVisible").Checked);
   EXPECT_EQ(dialog.View("IdleMinutes").Text, "25");
 
-  // The lost-focus rule: at least a minute; a text that does not convert puts back the
-  // loaded wait.
+  // The lost-focus rule: a minute to 9 hours, the watcher's bounds; a text that does not
+  // convert puts back the loaded wait.
   const std::pair<const char*, const char*> waits[] = {
-      {"0", "1"}, {"-5", "1"}, {"abc", "25"}, {"40000", "25"}, {"7.5", "7.5"}, {"3", "3"}};
+      {"0", "1"}, {"-5", "1"},    {"abc", "25"},  {"40000", "25"}, {"7.5", "7.5"},
+      {"3", "3"}, {"540", "540"}, {"541", "540"}, {"32767", "540"}};
   for (const auto& [typed, after] : waits) {
     SCOPED_TRACE(typed);
     dialog.ChangeText("IdleMinutes", typed);
@@ -274,7 +275,7 @@ TEST_F(ConfigurationTest, TheMonitorsVisibleColoursAndIdleWaitAreSavedOnlyOnOk) 
   dialog.KeepColorsVisible_Click();
   dialog.AcrossMonitors_Click();
   EXPECT_EQ(program.SettingsRecord().Monitors, MonitorMode::kPrimary);  // not before OK
-  dialog.ChangeText("IdleMinutes", "-2");  // Enter in the box: OK still takes a minute
+  dialog.ChangeText("IdleMinutes", "-2");  // Enter in the box: OK still takes the bounds
   dialog.cmdOK_Click();
   ASSERT_TRUE(program.Ended());
   std::map<std::string, std::string> stored;
