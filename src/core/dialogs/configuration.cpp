@@ -44,7 +44,8 @@ constexpr std::array<ControlSpec, 34> kControls{{
     {"Frame1", Kind::kFrame, "", "", 120, 540, 1692, 1452, 23},
     {"Picture6", Kind::kContainer, "", "", 120, 120, 1812, 492, 24},
     // Below the first form's controls, which keep their places: which monitors show a maze,
-    // random colours kept visible, and (Linux) the idle watcher's wait.
+    // random colours kept visible, and (Linux) the idle watcher's wait, whose row is the
+    // middle option's, so that the options stay evenly apart when that row grows.
     {"Label1(8)", Kind::kLabel, "Monitors:", "", 120, 3480, 1152, 192, 25, kLeft},
     {"EveryMonitor", Kind::kOptionButton, "A maze on &each", "Picture7", 0, 0, 2280, 252, 26},
     {"PrimaryMonitor", Kind::kOptionButton, "&Primary only", "Picture7", 0, 252, 2280, 252, 27},
@@ -52,11 +53,11 @@ constexpr std::array<ControlSpec, 34> kControls{{
      28},
     {"KeepColorsVisible", Kind::kCheckBox, "&Keep random colors visible", "", 2460, 3450, 2820,
      252, 29},
-    {"Label1(9)", Kind::kLabel, "Wai&t:", "", 2460, 3870, 540, 192, 30, kLeft, ButtonRole::kNone,
+    {"Label1(9)", Kind::kLabel, "Wai&t:", "", 2460, 4002, 540, 192, 30, kLeft, ButtonRole::kNone,
      true},
-    {"IdleMinutes", Kind::kTextBox, "10", "", 3060, 3840, 432, 252, 31, kLeft, ButtonRole::kNone,
+    {"IdleMinutes", Kind::kTextBox, "10", "", 3060, 3972, 432, 252, 31, kLeft, ButtonRole::kNone,
      true},
-    {"Label1(10)", Kind::kLabel, "minutes", "", 3540, 3870, 1200, 192, 32, kLeft,
+    {"Label1(10)", Kind::kLabel, "minutes", "", 3540, 4002, 1200, 192, 32, kLeft,
      ButtonRole::kNone, true},
     {"Picture7", Kind::kContainer, "", "", 120, 3720, 2280, 756, 33},
 }};

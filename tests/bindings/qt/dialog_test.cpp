@@ -588,6 +588,16 @@ TEST_F(DialogTest, NoTextIsCutUnderAnyStyle) {
         << circles[1].first << "-" << circles[1].second;
     const QRect frame = Bounds(dialog.get(), dialog->Control("Frame1"));
     EXPECT_LT(circles[1].second, frame.top()) << "the frame's top is on row " << frame.top();
+    // The monitor options stand evenly apart, whatever grows beside them (each is drawn in
+    // the middle of its height).
+    std::vector<int> middles;
+    for (const char* option : {"EveryMonitor", "PrimaryMonitor", "AcrossMonitors"}) {
+      const QWidget* radio = dialog->Control(option);
+      middles.push_back(radio->mapTo(dialog.get(), radio->rect().center()).y());
+    }
+    EXPECT_LE(std::abs((middles[1] - middles[0]) - (middles[2] - middles[1])), 1)
+        << "the options' middles on rows " << middles[0] << ", " << middles[1] << " and "
+        << middles[2];
 
     {
       AboutWidget about(program.About(), dialog.get());
