@@ -1,7 +1,8 @@
-// The saver on several monitors, over the real paced yielder on a fake clock and strands of
-// threads: each monitor's maze is its own (layout, colours, walk), the program's own maze
-// draws what it draws alone, a seed replays every monitor, a maze removed mid-show lets go
-// of its surface while the others go on, and a yielder without lanes adds none.
+// The saver on several monitors, over the real paced yielder on a fake clock and strands
+// (fibers on Windows, threads elsewhere): each monitor's maze is its own (layout, colours,
+// walk), the program's own maze draws what it draws alone, a seed replays every monitor, a
+// maze removed mid-show lets go of its surface while the others go on, and a yielder without
+// lanes adds none.
 
 #include "host/monitor_mazes.h"
 
@@ -18,8 +19,8 @@
 #include "host/program.h"
 #include "maze/uniform_random.h"
 #include "pacing/paced_yielder.h"
+#include "platform_strands.h"
 #include "program_fixture.h"
-#include "services/strands/thread_strands.h"
 
 namespace halvick::test {
 namespace {
@@ -54,7 +55,7 @@ struct SaverOnMonitors {
   TestRegistry store;
   UniformRandom random;
   FakeHost host;
-  strands::ThreadStrands strands;
+  PlatformStrands strands;
   PacedYielder yielder{host, &strands};
   Program program{{.Registry = store,
                    .Random = random,

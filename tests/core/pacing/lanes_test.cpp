@@ -1,8 +1,8 @@
 // Several mazes on one paced yielder over a fake clock, each further one on a lane of its own
-// (threads that pass a baton): every lane's pauses last their time as the caller's do, the
-// wake-ups of two walks are at most about twice those of one, events are handled every
-// millisecond while a lane carves, each screen is presented on its own time, the end leaves
-// every lane, and lanes come and go from handlers.
+// (fibers on Windows, threads that pass a baton elsewhere): every lane's pauses last their
+// time as the caller's do, the wake-ups of two walks are at most about twice those of one,
+// events are handled every millisecond while a lane carves, each screen is presented on its
+// own time, the end leaves every lane, and lanes come and go from handlers.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "fake_frame_host.h"
 #include "pacing/engine_yields.h"
 #include "pacing/paced_yielder.h"
-#include "services/strands/thread_strands.h"
+#include "platform_strands.h"
 
 namespace halvick::test {
 namespace {
@@ -40,7 +40,7 @@ struct LaneWork {
 
 struct LanesFixture {
   FakeHost host;
-  strands::ThreadStrands strands;
+  PlatformStrands strands;
   PacedYielder yielder{host, &strands};
   EngineYields engine{yielder};  // the caller's own cycle
   std::vector<std::unique_ptr<LaneWork>> lanes;

@@ -1,7 +1,7 @@
 // Each strand host (threads that pass a baton; where the system has them, contexts of the
-// thread): a strand runs only between a Resume and its next Suspend (or its end), where it was
-// set aside; and a strand is destroyed whether it never ran, ran to its end or was set aside
-// in its middle.
+// thread; fibers on Windows): a strand runs only between a Resume and its next Suspend (or its
+// end), where it was set aside; and a strand is destroyed whether it never ran, ran to its end or
+// was set aside in its middle.
 
 #include "services/strands/thread_strands.h"
 
@@ -12,14 +12,19 @@
 #ifdef HALVICK_CONTEXT_STRANDS
 #include "services/posix/context_strands.h"
 #endif
+#ifdef _WIN32
+#include "services/strands/fiber_strands.h"
+#endif
 
 namespace halvick::test {
 namespace {
 
 template <typename Host>
 class StrandsTest : public ::testing::Test {};
-#ifdef HALVICK_CONTEXT_STRANDS
+#if defined(HALVICK_CONTEXT_STRANDS)
 using Hosts = ::testing::Types<strands::ThreadStrands, posix::ContextStrands>;
+#elif defined(_WIN32)
+using Hosts = ::testing::Types<strands::ThreadStrands, strands::FiberStrands>;
 #else
 using Hosts = ::testing::Types<strands::ThreadStrands>;
 #endif
@@ -66,6 +71,37 @@ TYPED_TEST(StrandsTest, DestroysStrandsThatNeverRanRanOutOrWereSetAside) {
   }
   EXPECT_EQ(steps, 110);
 }
+
+#ifdef _WIN32
+// Hosts one after another on one thread, the second made while the first's fibers are set
+// aside: each comes back to the thread's own stack, and an exception thrown and caught on a
+// fiber's stack stays there.
+TEST(FiberStrandsTest, HostsOneAfterAnotherAndExceptionsOnAFibersStack) {
+  ASSERT_TRUE(strands::FiberStrands::Available());
+  std::vector<std::string> log;
+  strands::FiberStrands first;
+  auto aside = first.Create([&] {
+    log.push_back("first");
+    first.Suspend();
+  });
+  first.Resume(*aside);
+  for (int round = 0; round < 2; ++round) {
+    strands::FiberStrands host;
+    auto strand = host.Create([&] {
+      try {
+        throw std::string("caught");
+      } catch (const std::string& what) {
+        log.push_back(what);
+      }
+      host.Suspend();
+      log.push_back("again");
+    });
+    host.Resume(*strand);
+    host.Resume(*strand);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "caught", "again", "caught", "again"}));
+}
+#endif
 
 }  // namespace
 }  // namespace halvick::test
