@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/rounding.h"
 #include "host/saver_window.h"
@@ -33,8 +34,12 @@ std::uint32_t PasswordOwner(std::string_view argumentText) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(handle));
 }
 
-std::optional<std::uint64_t> SeedOption(std::string_view argumentText) {
-  // The words after the switch, separated by blanks.
+namespace {
+
+// The value of the option after the switch: the word after "--name" or after "--name=" (words
+// separated by blanks); nothing when the text has no such option or the value is missing.
+std::optional<std::string_view> OptionValue(std::string_view argumentText,
+                                            std::string_view option) {
   std::string_view rest = argumentText.size() > 2 ? argumentText.substr(2) : std::string_view{};
   const auto nextWord = [&rest]() {
     const std::size_t start = rest.find_first_not_of(" \t");
@@ -44,21 +49,42 @@ std::optional<std::uint64_t> SeedOption(std::string_view argumentText) {
     rest.remove_prefix(end);
     return word;
   };
-  const auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-      return std::nullopt;
-    }
+  const auto found = [](std::string_view value) -> std::optional<std::string_view> {
+    if (value.empty()) return std::nullopt;
     return value;
   };
-  constexpr std::string_view kOption = "--seed";
   for (std::string_view word = nextWord(); !word.empty(); word = nextWord()) {
-    if (word == kOption) return number(nextWord());
-    if (word.size() > kOption.size() && word.substr(0, kOption.size()) == kOption &&
-        word[kOption.size()] == '=') {
-      return number(word.substr(kOption.size() + 1));
+    if (word == option) return found(nextWord());
+    if (word.size() > option.size() && word.substr(0, option.size()) == option &&
+        word[option.size()] == '=') {
+      return found(word.substr(option.size() + 1));
     }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> SeedOption(std::string_view argumentText) {
+  const std::optional<std::string_view> text = OptionValue(argumentText, "--seed");
+  if (!text) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc{} || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+std::optional<MonitorMode> MonitorsOption(std::string_view argumentText) {
+  const std::optional<std::string_view> text = OptionValue(argumentText, "--monitors");
+  if (!text) return std::nullopt;
+  constexpr std::pair<std::string_view, MonitorMode> kModes[] = {{"every", MonitorMode::kEvery},
+                                                                 {"primary", MonitorMode::kPrimary},
+                                                                 {"across", MonitorMode::kAcross}};
+  for (const auto& [name, mode] : kModes) {
+    const bool same =
+        std::equal(name.begin(), name.end(), text->begin(), text->end(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    if (same) return mode;
   }
   return std::nullopt;
 }

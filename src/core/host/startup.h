@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/host_services.h"
+#include "settings/settings.h"
 
 namespace halvick {
 
@@ -34,6 +35,12 @@ std::uint32_t PasswordOwner(std::string_view argumentText);
 // number that fits in 64 bits: the same seed shows the same mazes again. Nothing when the
 // text has no such option or N is not such a number; the switch itself is read as ever.
 std::optional<std::uint64_t> SeedOption(std::string_view argumentText);
+
+// The monitor setting of "--monitors MODE" after the switch ("/S --monitors primary"; also
+// "--monitors=MODE"), MODE "every", "primary" or "across" in any letter case, for one run as
+// the Linux program's option of that name. Nothing when the text has no such option or
+// names no such mode: the stored setting then holds.
+std::optional<MonitorMode> MonitorsOption(std::string_view argumentText);
 
 // Start-up: reads the switch and acts on it as far as the core can. "/A" asks the password
 // provider to change the password at once; "/S" checks for a running saver: a window with

@@ -138,5 +138,29 @@ TEST(SeedOptionTest, TakesTheSeedAfterTheSwitchAndLeavesTheSwitchAlone) {
   EXPECT_EQ(Main("/S --seed 7", host, host), StartMode::kSaver);
 }
 
+TEST(MonitorsOptionTest, TakesTheModeAfterTheSwitchBesideTheSeed) {
+  struct Case {
+    const char* args;
+    std::optional<MonitorMode> mode;
+  };
+  const Case cases[] = {
+      {"/S --monitors every", MonitorMode::kEvery},
+      {"/S --monitors primary", MonitorMode::kPrimary},
+      {"/s --seed 7 --monitors=Across", MonitorMode::kAcross},
+      {"/S --monitors PRIMARY --seed 7", MonitorMode::kPrimary},
+      {"/S", std::nullopt},
+      {"/S --monitors", std::nullopt},
+      {"/S --monitors all", std::nullopt},
+      {"/S --monitors primaryx", std::nullopt},
+      {"/S --monitors prim", std::nullopt},
+      {"--monitors primary", std::nullopt},  // its first two characters are the switch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(MonitorsOption(c.args), c.mode);
+  }
+  EXPECT_EQ(SeedOption("/S --monitors primary --seed 7"), 7u);
+}
+
 }  // namespace
 }  // namespace halvick::test
