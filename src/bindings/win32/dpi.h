@@ -11,8 +11,12 @@ namespace halvick::win32 {
 inline constexpr int kBaseDpi = 96;
 
 // The DPI of the window's monitor: GetDpiForWindow where the system has it (Windows 10
-// 1607 on), else GetDpiForMonitor (Windows 8.1 on), else the screen's LOGPIXELSX. Never
-// below 1.
+// 1607 on), else MonitorDpi of the monitor it is on. Never below 1.
 int WindowDpi(void* window);
+
+// The DPI of a monitor (an HMONITOR): GetDpiForMonitor's effective DPI where the system has
+// it (Windows 8.1 on), else the screen's LOGPIXELSX, which is also the answer for no monitor.
+// Never below 1.
+int MonitorDpi(void* monitor);
 
 }  // namespace halvick::win32

@@ -19,6 +19,7 @@
 #include "host/startup.h"
 #include "maze/uniform_random.h"
 #include "pacing/paced_yielder.h"
+#include "services/strands/fiber_strands.h"
 #include "services/win32/win32_registry.h"
 
 namespace halvick::win32 {
@@ -47,7 +48,10 @@ int Run(HINSTANCE instance) {
   UniformRandom random(SeedOption(arguments));
   Win32System system;
   Win32FrameHost frames;
-  PacedYielder yielder(frames);
+  // Further monitors' mazes run on fibers of this thread; without fibers the primary monitor
+  // shows the one maze and the others are covered.
+  strands::FiberStrands strands;
+  PacedYielder yielder(frames, &strands);
   Program program({.Registry = registry,
                    .Random = random,
                    .Yields = yielder,
@@ -72,11 +76,19 @@ int Run(HINSTANCE instance) {
       {
         DibSurface surface;
         surface.SetPaintHandler([&program] { program.Saver().Form_Paint(); });
-        SaverWindows windows(program, surface, instance);
+        // A long refresh handles input meanwhile; it stops once a new maze is to follow.
+        surface.SetRefreshPoll(
+            [&] { return yielder.PumpInput() && !program.Engine().Interrupted(); });
+        SaverWindows windows(program, surface, yielder, instance);
         if (windows.Create()) {
           system.SetOwner(windows.Window());
           frames.SetPresenter(&surface);
           program.Saver().Form_Load(surface);
+          // "/S --monitors MODE" chooses the monitors for this run, over the stored setting.
+          if (const auto monitors = MonitorsOption(arguments)) {
+            program.SettingsRecord().Monitors = *monitors;
+          }
+          windows.Arrange(program.SettingsRecord().Monitors);
           windows.Show();
           program.Saver().Form_Activate();  // returns once the program has ended
           // Nothing is left to write: the process ends at once and the system takes its

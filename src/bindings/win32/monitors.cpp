@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "bindings/win32/dpi.h"
+
 namespace halvick::win32 {
 
 namespace {
@@ -13,50 +15,104 @@ ScreenRect ToScreenRect(const RECT& rect) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-using MonitorInfoProc = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+DesktopRect ToDesktopRect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
 
-struct Found {
-  MonitorInfoProc Info;
-  std::vector<ScreenRect> Areas;
-  std::size_t Primary = 0;
+using EnumProc = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+using MonitorInfoProc = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+using MonitorOfWindowProc = HMONITOR(WINAPI*)(HWND, DWORD);
+
+// The monitor functions of user32, by name.
+struct MonitorApi {
+  EnumProc Enumerate = nullptr;
+  MonitorInfoProc Info = nullptr;
+  MonitorOfWindowProc OfWindow = nullptr;
 };
 
-BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  auto* found = reinterpret_cast<Found*>(data);
+const MonitorApi& Api() {
+  static const MonitorApi api = [] {
+    MonitorApi found;
+    if (const HMODULE user32 = GetModuleHandleA("user32.dll")) {
+      found.Enumerate = reinterpret_cast<EnumProc>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "EnumDisplayMonitors")));
+      found.Info = reinterpret_cast<MonitorInfoProc>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "GetMonitorInfoA")));
+      found.OfWindow = reinterpret_cast<MonitorOfWindowProc>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "MonitorFromWindow")));
+    }
+    return found;
+  }();
+  return api;
+}
+
+struct Found {
+  HMONITOR Handle;
+  MONITORINFO Info;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (found->Info(monitor, &info)) {
-    if (info.dwFlags & MONITORINFOF_PRIMARY) found->Primary = found->Areas.size();
-    found->Areas.push_back(ToScreenRect(info.rcWork));
-  }
+  if (Api().Info(monitor, &info))
+    reinterpret_cast<std::vector<Found>*>(data)->push_back({monitor, info});
   return TRUE;
+}
+
+// Every monitor the system enumerates, in its order; none where it has no monitor functions.
+std::vector<Found> Enumerate() {
+  std::vector<Found> found;
+  if (Api().Enumerate && Api().Info) {
+    Api().Enumerate(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
+  }
+  return found;
 }
 
 }  // namespace
 
 std::vector<ScreenRect> WorkAreas() {
-  using EnumProc = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
-  static const HMODULE user32 = GetModuleHandleA("user32.dll");
-  static const auto enumerate =
-      user32 ? reinterpret_cast<EnumProc>(
-                   reinterpret_cast<void*>(GetProcAddress(user32, "EnumDisplayMonitors")))
-             : nullptr;
-  static const auto info =
-      user32 ? reinterpret_cast<MonitorInfoProc>(
-                   reinterpret_cast<void*>(GetProcAddress(user32, "GetMonitorInfoA")))
-             : nullptr;
-  Found found{info, {}};
-  if (enumerate && info) enumerate(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&found));
-  if (found.Areas.empty()) {
+  const std::vector<Found> found = Enumerate();
+  std::vector<ScreenRect> areas;
+  for (const Found& monitor : found) {
+    const auto area = ToScreenRect(monitor.Info.rcWork);
+    if (monitor.Info.dwFlags & MONITORINFOF_PRIMARY) {
+      areas.insert(areas.begin(), area);
+    } else {
+      areas.push_back(area);
+    }
+  }
+  if (areas.empty()) {
     RECT area{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
       area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
-    return {ToScreenRect(area)};
+    areas.push_back(ToScreenRect(area));
   }
-  std::rotate(found.Areas.begin(), found.Areas.begin() + static_cast<std::ptrdiff_t>(found.Primary),
-              found.Areas.begin() + static_cast<std::ptrdiff_t>(found.Primary) + 1);
-  return found.Areas;
+  return areas;
+}
+
+std::vector<MonitorInfo> DisplayMonitors() {
+  std::vector<MonitorInfo> monitors;
+  for (const Found& monitor : Enumerate()) {
+    monitors.push_back({ToDesktopRect(monitor.Info.rcMonitor),
+                        static_cast<double>(MonitorDpi(monitor.Handle)) / kBaseDpi,
+                        (monitor.Info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  if (monitors.empty()) {
+    monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                        static_cast<double>(MonitorDpi(nullptr)) / kBaseDpi,
+                        true});
+  }
+  return monitors;
+}
+
+std::optional<DesktopRect> MonitorPlaceOf(void* window) {
+  if (!Api().OfWindow || !Api().Info) return std::nullopt;
+  HMONITOR monitor = Api().OfWindow(static_cast<HWND>(window), MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!monitor || !Api().Info(monitor, &info)) return std::nullopt;
+  return ToDesktopRect(info.rcMonitor);
 }
 
 ScreenPoint PointerPosition() {

@@ -3,12 +3,17 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
-#include "host/program.h"
-#include "host/saver_window.h"
 #include "bindings/win32/dib_surface.h"
 #include "bindings/win32/dpi.h"
+#include "bindings/win32/monitors.h"
+#include "host/monitor_mazes.h"
+#include "host/program.h"
+#include "host/saver_window.h"
+#include "pacing/paced_yielder.h"
 
 namespace halvick::win32 {
 
@@ -16,6 +21,12 @@ namespace {
 
 constexpr char kSaverClass[] = "HalvickMazeSaver";
 constexpr char kMonitorClass[] = "HalvickMazeMonitor";
+// The timer of a new plan, on the saver window.
+constexpr UINT_PTR kPlanTimer = 1;
+constexpr UINT kPlanDelayMs = 100;
+// Sent to a top-level window of a process aware of each monitor's DPI when its monitor's
+// resolution changes (Windows 8.1 on); the new DPI in wParam's low word.
+constexpr UINT kDpiChanged = 0x02E0;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -27,35 +38,58 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return windows->Handle(window, message, wParam, lParam);
 }
 
-struct MonitorList {
-  std::vector<RECT> Others;  // every monitor but the primary one
-};
-
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM list) {
-  // The primary monitor holds the origin of the virtual screen's coordinates.
-  if (!(rect->left <= 0 && 0 < rect->right && rect->top <= 0 && 0 < rect->bottom)) {
-    reinterpret_cast<MonitorList*>(list)->Others.push_back(*rect);
-  }
-  return TRUE;
-}
-
-// Every monitor but the primary one. EnumDisplayMonitors is looked up by name: the first
-// consumer systems have a single screen and lack it.
-std::vector<RECT> OtherMonitors() {
-  using EnumProc = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
-  MonitorList list;
-  HMODULE user32 = GetModuleHandleA("user32.dll");
-  const auto enumerate = user32 ? reinterpret_cast<EnumProc>(reinterpret_cast<void*>(
-                                      GetProcAddress(user32, "EnumDisplayMonitors")))
-                                : nullptr;
-  if (enumerate) enumerate(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
-  return list.Others;
+// Puts the window over the place, above every other.
+void PlaceWindow(void* window, const DesktopRect& place) {
+  SetWindowPos(static_cast<HWND>(window), HWND_TOPMOST, place.Left, place.Top, place.Width,
+               place.Height, SWP_NOACTIVATE);
 }
 
 }  // namespace
 
-SaverWindows::SaverWindows(Program& program, DibSurface& surface, void* instance)
-    : program_(program), surface_(surface), instance_(instance) {
+// A further maze's window: its own DIB surface under its own maze, and its presents.
+class SaverWindows::MonitorWindow final : public ScreenPresenter {
+ public:
+  explicit MonitorWindow(void* window) : window_(window) { surface_.SetWindow(window); }
+
+  // Over the area, with an image of its size at its scale, cleared to the colour given.
+  void PlaceOn(const MazeArea& area, Color background) {
+    area_ = area;
+    PlaceWindow(window_, area.Place);
+    surface_.SetBackColor(background);
+    surface_.SetScale(area.Scale);
+    surface_.Resize(area.Place.Width, area.Place.Height);
+  }
+  // Adds its maze to the mazes; false when none can be had (no strands, or the program has
+  // ended). released runs once the maze has let go of the surface.
+  bool Start(MonitorMazes& mazes, PacedYielder& yielder, std::function<void()> released) {
+    maze_ = mazes.Add(surface_, *this, std::move(released));
+    if (!maze_) return false;
+    MonitorMaze* maze = maze_;
+    surface_.SetPaintHandler([maze] { maze->Form_Paint(); });
+    // On the maze's strand: the yielder goes back to the thread's own stack for the events.
+    surface_.SetRefreshPoll(
+        [&yielder, maze] { return yielder.PumpInput() && !maze->Engine().Interrupted(); });
+    return true;
+  }
+
+  void Present() override { surface_.Present(); }
+  bool PresentPending() override { return surface_.Pending(); }
+
+  void* Window() const { return window_; }
+  DibSurface& Surface() { return surface_; }
+  MonitorMaze* Maze() const { return maze_; }
+  const MazeArea& Area() const { return area_; }
+
+ private:
+  void* window_;
+  DibSurface surface_;
+  MonitorMaze* maze_ = nullptr;
+  MazeArea area_;
+};
+
+SaverWindows::SaverWindows(Program& program, DibSurface& surface, PacedYielder& yielder,
+                           void* instance)
+    : program_(program), surface_(surface), yielder_(yielder), instance_(instance) {
   surface_.SetCoverHandler([this] { CoverScreen(); });
   surface_.SetBackColorHandler([this] { BackColorChanged(); });
 }
@@ -64,7 +98,10 @@ SaverWindows::~SaverWindows() {
   surface_.SetWindow(nullptr);
   surface_.SetCoverHandler(nullptr);
   surface_.SetBackColorHandler(nullptr);
-  for (void* monitor : monitorWindows_) DestroyWindow(static_cast<HWND>(monitor));
+  for (const auto* list : {&monitors_, &leaving_}) {
+    for (const auto& monitor : *list) DestroyWindow(static_cast<HWND>(monitor->Window()));
+  }
+  for (void* cover : covers_) DestroyWindow(static_cast<HWND>(cover));
   if (window_) DestroyWindow(static_cast<HWND>(window_));
   if (backBrush_) DeleteObject(static_cast<HBRUSH>(backBrush_));
 }
@@ -82,46 +119,175 @@ bool SaverWindows::Create() {
   monitorClass.lpszClassName = kMonitorClass;
   RegisterClassA(&monitorClass);
 
-  // A topmost popup without border or taskbar button; Form_Load places it over the screen.
-  constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  // Form_Load places it over the primary monitor.
   const std::string title(kSaverWindowTitle);
-  window_ = CreateWindowExA(kExStyle, kSaverClass, title.c_str(), WS_POPUP, 0, 0,
-                            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                            nullptr, instance, this);
+  window_ = MakeWindow(kSaverClass, title.c_str(),
+                       {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
   if (!window_) return false;
   surface_.SetWindow(window_);
-  for (const RECT& rect : OtherMonitors()) {
-    HWND monitor = CreateWindowExA(kExStyle, kMonitorClass, "", WS_POPUP, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top,
-                                   static_cast<HWND>(window_), nullptr, instance, this);
-    if (monitor) monitorWindows_.push_back(monitor);
-  }
   return true;
+}
+
+void* SaverWindows::MakeWindow(const char* windowClass, const char* title,
+                               const DesktopRect& place) {
+  // A topmost popup without border or taskbar button; the others owned by the saver window.
+  constexpr DWORD kExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  return CreateWindowExA(kExStyle, windowClass, title, WS_POPUP, place.Left, place.Top, place.Width,
+                         place.Height, static_cast<HWND>(window_), nullptr,
+                         static_cast<HINSTANCE>(instance_), this);
+}
+
+void SaverWindows::Arrange(MonitorMode mode) {
+  mode_ = mode;
+  arranged_ = true;
+  Plan();
 }
 
 void SaverWindows::Show() {
   POINT cursor{};
   if (GetCursorPos(&cursor)) program_.Saver().PointerAt(cursor.x, cursor.y);
-  for (void* monitor : monitorWindows_) ShowWindow(static_cast<HWND>(monitor), SW_SHOWNA);
+  shown_ = true;
+  for (void* cover : covers_) ShowWindow(static_cast<HWND>(cover), SW_SHOWNA);
+  for (const auto& monitor : monitors_) {
+    ShowWindow(static_cast<HWND>(monitor->Window()), SW_SHOWNA);
+  }
   ShowWindow(static_cast<HWND>(window_), SW_SHOW);
   SetForegroundWindow(static_cast<HWND>(window_));
   UpdateWindow(static_cast<HWND>(window_));
 }
 
+std::vector<MonitorInfo> SaverWindows::Monitors() const {
+  std::vector<MonitorInfo> monitors = DisplayMonitors();
+  for (MonitorInfo& monitor : monitors) {
+    for (const auto& [place, dpi] : dpiChanges_) {
+      if (place == monitor.Place) monitor.Scale = static_cast<double>(dpi) / kBaseDpi;
+    }
+  }
+  return monitors;
+}
+
 void SaverWindows::CoverScreen() {
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  SetWindowPos(static_cast<HWND>(window_), HWND_TOPMOST, 0, 0, width, height, SWP_NOACTIVATE);
-  // The manifest makes the process aware of each monitor's DPI, so the size is in device
-  // pixels; the maze is drawn at the monitor's resolution.
-  surface_.SetScale(static_cast<double>(WindowDpi(window_)) / kBaseDpi);
-  surface_.Resize(width, height);
+  // The primary monitor's place (the primary is the desktop's origin) at its resolution; the
+  // manifest makes the process aware of each monitor's DPI, so the place is in device pixels.
+  const std::vector<MonitorInfo> monitors = Monitors();
+  const auto primary = std::find_if(monitors.begin(), monitors.end(),
+                                    [](const MonitorInfo& m) { return m.Primary; });
+  const MonitorInfo& monitor = primary != monitors.end() ? *primary : monitors.front();
+  first_ = {monitor.Place, monitor.Scale, {}};
+  PlaceWindow(window_, monitor.Place);
+  surface_.SetScale(monitor.Scale);
+  surface_.Resize(monitor.Place.Width, monitor.Place.Height);
+}
+
+void SaverWindows::Plan() {
+  if (!arranged_ || program_.Ended()) return;
+  const std::vector<MonitorInfo> monitors = Monitors();
+  const MonitorPlan plan = PlanMonitors(mode_, monitors, true);
+  if (plan.Mazes.empty()) return;
+
+  // The first maze: over the primary monitor, or across; a new maze when that changed.
+  const MazeArea& first = plan.Mazes.front();
+  if (!(first.Place == first_.Place) || first.Scale != first_.Scale) {
+    PlaceWindow(window_, first.Place);
+    surface_.SetScale(first.Scale);
+    surface_.Resize(first.Place.Width, first.Place.Height);
+    program_.Saver().Form_Resize();
+  }
+  first_ = first;
+
+  // The further mazes: a window that shows the same area stays as it is, one at the same
+  // corner (its monitor resized, or at a new resolution) follows its new size; the rest go
+  // once their mazes let go of them, and new ones come.
+  std::vector<std::unique_ptr<MonitorWindow>> kept;
+  std::vector<std::size_t> covered = plan.Covered;
+  const Color background = program_.SettingsRecord().BackgroundColor;
+  for (std::size_t i = 1; i < plan.Mazes.size(); ++i) {
+    const MazeArea& area = plan.Mazes[i];
+    auto same = std::find_if(monitors_.begin(), monitors_.end(), [&](const auto& w) {
+      return w && w->Area().Place == area.Place && w->Area().Scale == area.Scale;
+    });
+    if (same == monitors_.end()) {
+      same = std::find_if(monitors_.begin(), monitors_.end(), [&](const auto& w) {
+        return w && w->Area().Place.Left == area.Place.Left &&
+               w->Area().Place.Top == area.Place.Top;
+      });
+      if (same != monitors_.end()) {
+        (*same)->PlaceOn(area, (*same)->Surface().BackColor());
+        (*same)->Maze()->Form_Resize();
+      }
+    }
+    if (same != monitors_.end()) {
+      kept.push_back(std::move(*same));
+      continue;
+    }
+    void* handle = MakeWindow(kMonitorClass, "", area.Place);
+    if (!handle) {
+      covered.insert(covered.end(), area.Monitors.begin(), area.Monitors.end());
+      continue;
+    }
+    auto window = std::make_unique<MonitorWindow>(handle);
+    window->PlaceOn(area, background);
+    MonitorWindow* raw = window.get();
+    const bool started = window->Start(program_.Mazes(), yielder_, [this, raw] {
+      // At the end the process goes at once, its windows with it (see WinMain).
+      if (program_.Ended()) return;
+      DestroyWindow(static_cast<HWND>(raw->Window()));
+      std::erase_if(leaving_, [raw](const auto& w) { return w.get() == raw; });
+    });
+    if (!started) {
+      // No maze for it (a system without fibers): covered like the primary-only setting.
+      DestroyWindow(static_cast<HWND>(handle));
+      covered.insert(covered.end(), area.Monitors.begin(), area.Monitors.end());
+      continue;
+    }
+    if (shown_) ShowWindow(static_cast<HWND>(handle), SW_SHOWNA);
+    kept.push_back(std::move(window));
+  }
+  for (auto& window : monitors_) {
+    if (!window) continue;
+    program_.Mazes().Remove(*window->Maze());
+    leaving_.push_back(std::move(window));
+  }
+  monitors_ = std::move(kept);
+
+  // The covers, each over a monitor of the plan's.
+  std::sort(covered.begin(), covered.end());
+  covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+  for (std::size_t k = 0; k < covered.size(); ++k) {
+    const DesktopRect& place = monitors[covered[k]].Place;
+    if (k < covers_.size()) {
+      PlaceWindow(covers_[k], place);
+      InvalidateRect(static_cast<HWND>(covers_[k]), nullptr, TRUE);
+      continue;
+    }
+    void* cover = MakeWindow(kMonitorClass, "", place);
+    if (!cover) continue;
+    covers_.push_back(cover);
+    if (shown_) ShowWindow(static_cast<HWND>(cover), SW_SHOWNA);
+  }
+  while (covers_.size() > covered.size()) {
+    DestroyWindow(static_cast<HWND>(covers_.back()));
+    covers_.pop_back();
+  }
+}
+
+void SaverWindows::PlanSoon() {
+  if (window_) SetTimer(static_cast<HWND>(window_), kPlanTimer, kPlanDelayMs, nullptr);
 }
 
 void SaverWindows::BackColorChanged() {
   if (backBrush_) DeleteObject(static_cast<HBRUSH>(backBrush_));
   backBrush_ = CreateSolidBrush(static_cast<COLORREF>(surface_.BackColor() & 0xFFFFFF));
-  for (void* monitor : monitorWindows_) InvalidateRect(static_cast<HWND>(monitor), nullptr, TRUE);
+  for (void* cover : covers_) InvalidateRect(static_cast<HWND>(cover), nullptr, TRUE);
+}
+
+SaverWindows::MonitorWindow* SaverWindows::MonitorWindowOf(void* window) const {
+  for (const auto* list : {&monitors_, &leaving_}) {
+    for (const auto& monitor : *list) {
+      if (monitor && monitor->Window() == window) return monitor.get();
+    }
+  }
+  return nullptr;
 }
 
 std::intptr_t SaverWindows::Handle(void* windowHandle, unsigned message, std::uintptr_t wParam,
@@ -135,9 +301,11 @@ std::intptr_t SaverWindows::Handle(void* windowHandle, unsigned message, std::ui
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       HDC dc = BeginPaint(window, &paint);
+      const RECT& r = paint.rcPaint;
       if (window == window_) {
-        surface_.PaintRegion(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
-                             paint.rcPaint.bottom);
+        surface_.PaintRegion(dc, r.left, r.top, r.right, r.bottom);
+      } else if (MonitorWindow* monitor = MonitorWindowOf(window)) {
+        monitor->Surface().PaintRegion(dc, r.left, r.top, r.right, r.bottom);
       } else if (backBrush_) {
         FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(backBrush_));
       }
@@ -145,7 +313,7 @@ std::intptr_t SaverWindows::Handle(void* windowHandle, unsigned message, std::ui
       return 0;
     }
     case WM_SETCURSOR:
-      // The saver window shows no cursor image of its own.
+      // The saver's windows show no cursor image of their own.
       if (LOWORD(lParam) == HTCLIENT) {
         SetCursor(nullptr);
         return TRUE;
@@ -162,6 +330,27 @@ std::intptr_t SaverWindows::Handle(void* windowHandle, unsigned message, std::ui
         return 0;
       }
       break;
+    case WM_TIMER:
+      if (wParam == kPlanTimer && window == window_) {
+        KillTimer(window, kPlanTimer);
+        Plan();
+        return 0;
+      }
+      break;
+    case WM_DISPLAYCHANGE:
+      // Monitors came, went or changed size: every top-level window hears of it.
+      PlanSoon();
+      break;
+    case kDpiChanged:
+      // This window's monitor has a new resolution: its maze is laid out again at that scale.
+      // The window stays over its monitor, whatever size the system suggests.
+      if (const auto place = MonitorPlaceOf(window)) {
+        const int dpi = std::max<int>(LOWORD(wParam), 1);
+        std::erase_if(dpiChanges_, [&](const auto& change) { return change.first == *place; });
+        dpiChanges_.emplace_back(*place, dpi);
+      }
+      PlanSoon();
+      return 0;
     default:
       break;
   }

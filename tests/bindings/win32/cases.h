@@ -37,6 +37,10 @@ void SamePixelsCase(const CaseArguments& arguments);
 
 // On two monitors: monitor_cases.cpp.
 void SaverMonitorsCase(const CaseArguments& arguments);
+// The screen changing size while the saver shows (one monitor).
+void DisplayChangeCase(const CaseArguments& arguments);
+// Only that the system reports the run's monitors, for x_input_cases.sh.
+void CheckMonitorsCase(const CaseArguments& arguments);
 // The dialogs' places, also on small screens and at 192 dpi.
 void DialogPlaceCase(const CaseArguments& arguments);
 

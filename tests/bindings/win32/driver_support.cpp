@@ -1,5 +1,6 @@
 #include "driver_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -310,8 +311,8 @@ bool CheckRunMonitors() {
     Check(found, std::string(i == 0 ? "the primary" : "a") + " monitor at " + Describe(wanted[i]));
   }
   for (const Monitor& m : reported) {
-    std::printf("  monitor %s, work area %s%s\n", Describe(m.Area).c_str(), Describe(m.Work).c_str(),
-                m.Primary ? ", primary" : "");
+    std::printf("  monitor %s, work area %s%s\n", Describe(m.Area).c_str(),
+                Describe(m.Work).c_str(), m.Primary ? ", primary" : "");
   }
   return Failures() == failures;
 }
@@ -407,6 +408,41 @@ std::vector<COLORREF> Screenshot(const RECT& area, const std::string& bmpPath) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+bool CheckMaze(const std::vector<COLORREF>& pixels, int width, int height, COLORREF wall, int hall,
+               int thick) {
+  int left = width, top = height, right = -1, bottom = -1;
+  long walls = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)] != wall) {
+        continue;
+      }
+      ++walls;
+      left = std::min(left, x), top = std::min(top, y);
+      right = std::max(right, x), bottom = std::max(bottom, y);
+    }
+  }
+  if (walls < width) return false;  // no maze yet
+  long stray = 0;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)] != wall) {
+        continue;
+      }
+      if ((x - left) % hall >= thick && (y - top) % hall >= thick) ++stray;
+    }
+  }
+  const bool aligned =
+      (right + 1 - thick - left) % hall == 0 && (bottom + 1 - thick - top) % hall == 0;
+  const bool centred = std::abs(left - (width - 1 - right)) <= thick &&
+                       std::abs(top - (height - 1 - bottom)) <= thick;
+  std::printf("  walls from (%d, %d) to (%d, %d), %ld wall pixels, %ld off the grid\n", left, top,
+              right, bottom, walls, stray);
+  return stray == 0 && aligned && centred;
 }
 
 }  // namespace halvick::wine

@@ -152,5 +152,10 @@ std::vector<COLORREF> Screenshot(int width, int height, const std::string& bmpPa
 std::vector<COLORREF> Screenshot(const RECT& area, const std::string& bmpPath);
 // The whole desktop, every monitor (SM_XVIRTUALSCREEN ...), written to bmpPath.
 void DesktopScreenshot(const std::string& bmpPath);
+// Whether the pixels (width x height, row by row) show a maze in the wall colour: every wall
+// pixel on the grid of one hall width (in device pixels) whose lines are thick pixels wide,
+// the walls' extent a whole number of halls, centred within thick pixels. Prints what it saw.
+bool CheckMaze(const std::vector<COLORREF>& pixels, int width, int height, COLORREF wall, int hall,
+               int thick = 1);
 
 }  // namespace halvick::wine

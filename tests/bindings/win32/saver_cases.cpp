@@ -12,39 +12,6 @@
 
 namespace halvick::wine {
 
-namespace {
-
-// The saver's picture: every wall-coloured pixel lies on the grid of one hall width.
-bool CheckMaze(const std::vector<COLORREF>& pixels, int width, int height, COLORREF wall,
-               int hall) {
-  int left = width, top = height, right = -1, bottom = -1;
-  long walls = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (pixels[static_cast<std::size_t>(y * width + x)] != wall) continue;
-      ++walls;
-      left = std::min(left, x), top = std::min(top, y);
-      right = std::max(right, x), bottom = std::max(bottom, y);
-    }
-  }
-  if (walls < width) return false;  // no maze yet
-  long stray = 0;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      if (pixels[static_cast<std::size_t>(y * width + x)] != wall) continue;
-      if ((x - left) % hall != 0 && (y - top) % hall != 0) ++stray;
-    }
-  }
-  const bool aligned = (right - left) % hall == 0 && (bottom - top) % hall == 0;
-  const bool centred =
-      std::abs(left - (width - 1 - right)) <= 1 && std::abs(top - (height - 1 - bottom)) <= 1;
-  std::printf("  walls from (%d, %d) to (%d, %d), %ld wall pixels, %ld off the grid\n", left, top,
-              right, bottom, walls, stray);
-  return stray == 0 && aligned && centred;
-}
-
-}  // namespace
-
 // "/S": the window covers the screen with the cursor hidden and draws a maze; a second "/S"
 // ends at once; a key ends the saver.
 void SaverCase(const CaseArguments& run) {

@@ -26,8 +26,11 @@ enum class Run {
   kMonitors,         // on each desktop of two monitors (win32.NAME-LAYOUT: equal and unequal
                      // sizes, the primary on the left or the right), with a path for its
                      // screenshot of the whole desktop
+  kExtraMode,        // on a screen of 1024 x 768 whose output also has a mode of 800 x 600
+                     // for the system to change to (wine_run.sh --mode), with a path for
+                     // its screenshots
   kLinuxSnapshot,    // by same_pixels.sh, beside the Linux program's snapshot of the same seed
-  kByHand,           // not a test: a script runs it (scripts/bench_win32.sh)
+  kByHand,           // not a test: a script runs it (scripts/bench_win32.sh, x_input_cases.sh)
 };
 
 struct Case {
@@ -55,11 +58,13 @@ constexpr Case kCases[] = {
     {"hidpi-saver", SaverDpiCase, Run::kDpi},
     {"hidpi-dialog", DialogDpiCase, Run::kDpi},
     {"monitors-saver", SaverMonitorsCase, Run::kMonitors},
+    {"display-change", DisplayChangeCase, Run::kExtraMode},
     {"dialog-place", DialogPlaceCase, Run::kScreens},
     {"hidpi-dialog-place", DialogPlaceCase, Run::kDpi},
     {"monitors-dialog-place", DialogPlaceCase, Run::kMonitors},
     {"same-pixels", SamePixelsCase, Run::kLinuxSnapshot},
     {"run-saver", RunSaverFor, Run::kByHand},
+    {"check-monitors", CheckMonitorsCase, Run::kByHand},
 };
 
 }  // namespace

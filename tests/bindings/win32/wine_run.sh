@@ -19,6 +19,9 @@
 #             monitor left of it or above it has negative coordinates). Runs in a copy of the
 #             prefix whose X11 driver reads the monitors through Xinerama (UseXRandR=N): Wine
 #             reports several monitors only so. The list is passed on as HALVICK_MONITORS.
+#   --mode WxH
+#             gives the screen's output a mode of W x H besides its own, which Windows can
+#             change to (ChangeDisplaySettings) as it would change a monitor's resolution.
 #   --script  runs a bash script on the display, with WINEPREFIX set, instead of a program;
 #             it starts Wine itself (for cases that send real X input).
 set -euo pipefail
@@ -30,12 +33,14 @@ dpi=
 script=
 screen=1024x768
 monitors=
+modes=()
 while [ $# -gt 0 ]; do
   case $1 in
     --win98) win98=1; shift ;;
     --dpi) dpi=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --monitors) monitors=$2; shift 2 ;;
+    --mode) modes+=("$2"); shift 2 ;;
     *) break ;;
   esac
 done
@@ -110,6 +115,20 @@ if [ -n "$monitors" ]; then
     exit 2
   fi
 fi
+
+for mode in "${modes[@]}"; do
+  if ! [[ $mode =~ ^([0-9]+)x([0-9]+)$ ]]; then
+    echo "not a mode WxH: $mode" >&2
+    exit 2
+  fi
+  w=${BASH_REMATCH[1]}
+  h=${BASH_REMATCH[2]}
+  output=$(xrandr --query | awk '/ connected/ {print $1; exit}')
+  # Timings that a real monitor might have; Xvfb shows any.
+  xrandr --newmode "halvick-$mode" 40 "$w" $((w + 40)) $((w + 168)) $((w + 256)) "$h" \
+    $((h + 1)) $((h + 5)) $((h + 28)) >/dev/null
+  xrandr --addmode "$output" "halvick-$mode" >/dev/null
+done
 
 # The prefixes, made once for the build tree.
 mkdir -p "$(dirname "$prefix")"

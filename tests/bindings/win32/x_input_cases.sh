@@ -3,15 +3,20 @@
 # xdotool's key, click and pointer moves (XTest) on an Xvfb display without a window manager.
 # Run by wine_run.sh --script, which sets DISPLAY and WINEPREFIX.
 #
-# Usage: x_input_cases.sh CASE SCR
+# Usage: x_input_cases.sh CASE SCR [DRIVER]
 #   key    a key ends the saver
 #   click  a click ends it
 #   moves  three pointer moves a few tens of milliseconds apart leave it running; the fourth
 #          ends it
+# On two monitors (wine_run.sh --monitors, with the Wine driver given) the driver first checks
+# that Windows reports them, and the pointer is on the second monitor, over its own maze.
 set -euo pipefail
 
 case=$1
 scr=$2
+driver=${3:-}
+x=300
+y=200
 title="Halvick Maze Screen Saver n"
 failures=0
 saver=
@@ -39,6 +44,19 @@ finish() {
   wait 2>/dev/null || true
 }
 trap finish EXIT
+
+if [ -n "${HALVICK_MONITORS:-}" ]; then
+  if ! wine "$driver" check-monitors "$scr"; then
+    echo "FAILED: Windows does not report the run's monitors"
+    exit 1
+  fi
+  second=${HALVICK_MONITORS#*,}
+  second=${second%%,*}
+  [[ $second =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
+  x=$((BASH_REMATCH[3] + BASH_REMATCH[1] / 2 - 60))
+  y=$((BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
+fi
+xdotool mousemove "$x" "$y"
 
 # A fresh start with the default settings; the window shown and the cycle running.
 reg_key='HKCU\Software\Halvick\MazeScreenSaver'
@@ -69,14 +87,14 @@ case $case in
     check $? "a click through X ends the saver"
     ;;
   moves)
-    for x in 300 340 380; do
-      xdotool mousemove "$x" 200
+    for dx in 40 80 120; do
+      xdotool mousemove $((x + dx)) "$y"
       sleep 0.04
     done
     sleep 1
     kill -0 "$saver" 2>/dev/null
     check $? "three pointer moves through X leave the saver running"
-    xdotool mousemove 420 200
+    xdotool mousemove $((x + 160)) "$y"
     ends
     check $? "the fourth pointer move ends the saver"
     ;;
