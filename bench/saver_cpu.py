@@ -96,6 +96,9 @@ def measure(env, prefix, program, walk, seed, floor):
     # Started with the saver, so that its own start is over before the spans.
     bare = subprocess.Popen([floor, "20"], env=env) if floor else None
     if prefix:
+        # Wine starts afresh on this display: the prefix's server of a run on another display
+        # would keep that display's monitors.
+        subprocess.run(["wineserver", "-w"], env=env)
         subprocess.run(["wine", "reg", "delete", r"HKCU\Software\Halvick\MazeScreenSaver",
                         "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         saver = subprocess.Popen(["wine", program, "/S"] + extra, env=env)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Measures the Win32 saver under Wine (figures for docs/performance.md): the pacing of pause
-# yields (a Pause of 50000 and a solver try's pause), and with bench/saver_cpu.py the CPU
-# that "/S" takes at 1920 x 1080 over the show pause and 60 s of the walk (alone and with
-# Wine's own processes of the prefix), beside a spinning loop and a bare X11 loop waking 20
-# times a second, and a key typed through X to the end of the process. RUNS=N repeats the
-# saver's figures (3 by default). Builds the win32 preset first, and the reference loop in
-# the linux preset.
+# yields (a Pause of 50000 and a solver try's pause, with one maze and with two), and with
+# bench/saver_cpu.py the CPU that "/S" takes at 1920 x 1080 over the show pause and 60 s of
+# the walk (alone and with Wine's own processes of the prefix), beside a spinning loop and a
+# bare X11 loop waking 20 times a second, and a key typed through X to the end of the
+# process; then the same on two monitors of 1920 x 1080 beside one, in turn. RUNS=N repeats
+# the saver's figures (3 by default), WALK=S sets the walk's seconds on two monitors (60).
+# Builds the win32 preset first, and the reference loop in the linux preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +28,11 @@ echo "== /S at 1920 x 1080: CPU over the show pause and 60 s of the walk, a key 
 # In the prefix that wine_run.sh made for the pacing above, on an Xvfb of its own.
 python3 bench/saver_cpu.py --wine "$prefix" "$build/halvick-maze.scr" --runs "${RUNS:-3}" \
   --floor "$PWD/build/linux/bench/wake_floor"
+
+echo "== /S on two monitors of 1920 x 1080 beside one: CPU with a maze animating on each, in turn"
+# Both in the prefix whose X11 driver reads the monitors through Xinerama (made here, with a
+# check that Windows reports the two), which sees the one screen as one monitor.
+"${run[@]}" --monitors 1920x1080+0+0,1920x1080+1920+0 \
+  "@$build/tests/bindings/win32/halvick_wine_driver.exe" check-monitors "@$build/halvick-maze.scr"
+python3 bench/saver_cpu.py --wine "$prefix-monitors" "$build/halvick-maze.scr" --two-monitors \
+  --seed 5 --runs "${RUNS:-3}" --walk "${WALK:-60}" --floor "$PWD/build/linux/bench/wake_floor"
