@@ -26,6 +26,9 @@ packages=(
   # The Win32 binding's tests: 32-bit Wine, with the 32-bit RandR and Xinerama libraries
   # through which it reports several monitors.
   wine wine32:i386 fonts-wine python3 libxrandr2:i386 libxinerama1:i386
+  # An X server whose RandR outputs come and go (the dummy video driver's), for the case of
+  # a monitor removed and added again while the Windows saver shows.
+  xserver-xorg-video-dummy
   # The packages: the Debian package and its checks, the Windows zip, and a style that pads
   # more than Fusion for the dialogs' tests.
   dpkg-dev fakeroot lintian desktop-file-utils appstream zip unzip debootstrap adwaita-qt6

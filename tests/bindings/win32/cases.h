@@ -37,6 +37,8 @@ void SamePixelsCase(const CaseArguments& arguments);
 
 // On two monitors: monitor_cases.cpp.
 void SaverMonitorsCase(const CaseArguments& arguments);
+// A monitor going and coming back while the saver shows (two outputs of the X server).
+void MonitorsComeAndGoCase(const CaseArguments& arguments);
 // The screen changing size while the saver shows (one monitor).
 void DisplayChangeCase(const CaseArguments& arguments);
 // Only that the system reports the run's monitors, for x_input_cases.sh.

@@ -103,6 +103,14 @@ bool CheckMazeOn(const RECT& area, int scale, const std::string& bmp, const std:
   return maze;
 }
 
+// "/S" started, its window shown and settled; nullptr (a failed check) when it did not open.
+HWND ShownSaver(const Process& process, const std::string& what = "") {
+  HWND saver = WaitWindow(process, kSaverTitle);
+  Check(saver != nullptr, what + "the saver window opens");
+  if (saver) Settle(saver);
+  return saver;
+}
+
 // Clicks the left button where the pointer is.
 void Click() {
   INPUT input[2]{};
@@ -124,10 +132,8 @@ void CheckModeRun(const CaseArguments& run, const ModeRun& mode) {
   std::printf("-- %s\n", mode.Tag);
   WriteSaverSettings(mode.Stored);
   Process process(run.Scr, std::string("/S") + mode.Option);
-  HWND saver = WaitWindow(process, kSaverTitle);
-  Check(saver != nullptr, std::string(mode.Tag) + ": the saver window opens");
+  HWND saver = ShownSaver(process, std::string(mode.Tag) + ": ");
   if (!saver) return;
-  Settle(saver);
   const Expected expected = Expect(mode.Mode, monitors);
   CheckEqual(static_cast<int>(WindowsOf(process).size()),
              static_cast<int>(expected.Mazes.size() + expected.Covered.size()),
@@ -204,10 +210,8 @@ void SaverMonitorsCase(const CaseArguments& run) {
 void DisplayChangeCase(const CaseArguments& run) {
   WriteSaverSettings(nullptr);
   Process process(run.Scr, "/S");
-  HWND saver = WaitWindow(process, kSaverTitle);
-  Check(saver != nullptr, "the saver window opens");
+  HWND saver = ShownSaver(process);
   if (!saver) return;
-  Settle(saver);
   CheckMazeOn({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 1, "",
               "the screen");
   for (const SIZE size : {SIZE{800, 600}, SIZE{1024, 768}}) {
@@ -229,6 +233,80 @@ void DisplayChangeCase(const CaseArguments& run) {
           "the saver window covers the screen of " + name);
     CheckEqual(static_cast<int>(WindowsOf(process).size()), 1, "and no other window shows");
     CheckMazeOn(screen, 1, Tagged(run.Artefact, name), "the screen of " + name);
+  }
+  SetForegroundWindow(saver);
+  Press(VK_SPACE);
+  Check(process.WaitEnd(), "a key press ends the saver");
+}
+
+namespace {
+
+// Starts xrandr of the X server under the saver with the arguments: a Linux program, which
+// Wine starts as such and does not wait for.
+bool Xrandr(const std::string& arguments) {
+  std::string line = "Z:\\usr\\bin\\xrandr " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+// The display settings applied again, as a settings program does after a change, until
+// Windows reports that many monitors: Wine reads the X server's outputs anew each time and
+// tells every window (WM_DISPLAYCHANGE).
+bool AwaitMonitors(int count) {
+  return WaitFor([count] {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
+      ChangeDisplaySettingsExA(nullptr, &mode, nullptr, CDS_RESET, nullptr);
+    }
+    return GetSystemMetrics(SM_CMONITORS) == count;
+  });
+}
+
+}  // namespace
+
+// "/S" on two monitors (two outputs of the X server, wine_run.sh --outputs) while the second
+// goes and comes back: once Windows reports one monitor, the saver's windows are the
+// primary's alone, its maze going on; once it reports two again, the second has a window
+// and a maze of its own again, and nothing else shows.
+void MonitorsComeAndGoCase(const CaseArguments& run) {
+  if (!CheckRunMonitors()) return;
+  const std::vector<RECT> monitors = RunMonitors();
+  WriteSaverSettings(nullptr);
+  Process process(run.Scr, "/S");
+  HWND saver = ShownSaver(process);
+  if (!saver) return;
+  for (const RECT& monitor : monitors) CheckMazeOn(monitor, 1, "", Describe(monitor));
+
+  const int width = monitors[1].right - monitors[1].left;
+  const int height = monitors[1].bottom - monitors[1].top;
+  Check(Xrandr("--output DUMMY1 --off"), "xrandr switches the second output off");
+  Check(AwaitMonitors(1), "Windows reports one monitor");
+  Check(WaitFor([&] { return WindowsOf(process).size() == 1; }),
+        "the saver's windows are one, its own");
+  Check(Covering(process, monitors[0]) == saver, "the saver window covers the primary monitor");
+  CheckMazeOn(monitors[0], 1, Tagged(run.Artefact, "one"), "the primary monitor");
+  Check(process.Running(), "the saver runs on");
+
+  Check(Xrandr("--output DUMMY1 --mode halvick-" + std::to_string(width) + "x" +
+               std::to_string(height) + " --right-of DUMMY0"),
+        "xrandr switches the second output on again");
+  Check(AwaitMonitors(2), "Windows reports two monitors");
+  Check(WaitFor([&] { return Covering(process, monitors[1]) != nullptr; }),
+        "a window covers the second monitor again");
+  CheckEqual(static_cast<int>(WindowsOf(process).size()), 2, "and the saver has two windows");
+  for (const RECT& monitor : monitors) {
+    CheckMazeOn(monitor, 1,
+                Tagged(run.Artefact, "again-" + std::to_string(&monitor - &monitors[0] + 1)),
+                "again, " + Describe(monitor));
   }
   SetForegroundWindow(saver);
   Press(VK_SPACE);

@@ -29,6 +29,9 @@ enum class Run {
   kExtraMode,        // on a screen of 1024 x 768 whose output also has a mode of 800 x 600
                      // for the system to change to (wine_run.sh --mode), with a path for
                      // its screenshots
+  kOutputs,          // on two outputs of 1024 x 768 and 800 x 600 of an X server of the dummy
+                     // video driver (wine_run.sh --outputs), where it has one, with a path
+                     // for its screenshots
   kLinuxSnapshot,    // by same_pixels.sh, beside the Linux program's snapshot of the same seed
   kByHand,           // not a test: a script runs it (scripts/bench_win32.sh, x_input_cases.sh)
 };
@@ -59,6 +62,7 @@ constexpr Case kCases[] = {
     {"hidpi-dialog", DialogDpiCase, Run::kDpi},
     {"monitors-saver", SaverMonitorsCase, Run::kMonitors},
     {"display-change", DisplayChangeCase, Run::kExtraMode},
+    {"monitors-come-and-go", MonitorsComeAndGoCase, Run::kOutputs},
     {"dialog-place", DialogPlaceCase, Run::kScreens},
     {"hidpi-dialog-place", DialogPlaceCase, Run::kDpi},
     {"monitors-dialog-place", DialogPlaceCase, Run::kMonitors},

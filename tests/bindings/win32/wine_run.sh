@@ -19,6 +19,13 @@
 #             monitor left of it or above it has negative coordinates). Runs in a copy of the
 #             prefix whose X11 driver reads the monitors through Xinerama (UseXRandR=N): Wine
 #             reports several monitors only so. The list is passed on as HALVICK_MONITORS.
+#   --outputs WxH,WxH...
+#             an X server of the dummy video driver (Xorg) instead of Xvfb, whose RandR
+#             outputs are monitors of those sizes side by side, the first the primary. Wine
+#             reads them through RandR, in the plain prefix, and reads them again when a
+#             program changes the display settings, so that a case can switch an output off
+#             and on (xrandr, run through Wine) while the saver shows. The list is passed on
+#             as HALVICK_MONITORS, each WxH+X+0.
 #   --mode WxH
 #             gives the screen's output a mode of W x H besides its own, which Windows can
 #             change to (ChangeDisplaySettings) as it would change a monitor's resolution.
@@ -33,6 +40,7 @@ dpi=
 script=
 screen=1024x768
 monitors=
+outputs=
 modes=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -41,6 +49,7 @@ while [ $# -gt 0 ]; do
     --screen) screen=$2; shift 2 ;;
     --monitors) monitors=$2; shift 2 ;;
     --mode) modes+=("$2"); shift 2 ;;
+    --outputs) outputs=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -81,20 +90,79 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
+# A display of our own: the server picks a free number and writes it to the descriptor.
+if [ -n "$outputs" ]; then
+  IFS=, read -ra sizes <<<"$outputs"
+  width=0
+  height=0
+  for size in "${sizes[@]}"; do
+    if ! [[ $size =~ ^([0-9]+)x([0-9]+)$ ]]; then
+      echo "not an output WxH: $size" >&2
+      exit 2
+    fi
+    width=$((width + BASH_REMATCH[1]))
+    [ "${BASH_REMATCH[2]}" -gt "$height" ] && height=${BASH_REMATCH[2]}
+  done
+  # The dummy driver's framebuffer spans the outputs side by side; no input devices, and
+  # none of the system's configuration.
+  mkdir "$work/xorg.conf.d"
+  cat >"$work/xorg.conf" <<EOF
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam $(((width * height * 4 + 1023) / 1024 + 1024))
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual $width $height
+  EndSubSection
+EndSection
+EOF
+  Xorg -displayfd 3 -config "$work/xorg.conf" -configdir "$work/xorg.conf.d" \
+    -logfile "$work/xorg.log" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+else
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+fi
 xvfb=$!
 for _ in $(seq 1 200); do
   [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 2; }
+  kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "the X server did not start" >&2; exit 2; }
   sleep 0.05
 done
 export DISPLAY=":$(head -n1 "$work/display")"
 if ! xdpyinfo >/dev/null 2>&1; then
-  echo "Xvfb is not answering on $DISPLAY" >&2
+  echo "the X server is not answering on $DISPLAY" >&2
   exit 2
 fi
+# Gives the output a mode of W x H named halvick-WxH (timings a real monitor might have; the
+# server shows any), where it has none of that name yet.
+add_mode() {  # OUTPUT WxH
+  [[ $2 =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "not a mode WxH: $2" >&2; exit 2; }
+  local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]}
+  xrandr --newmode "halvick-$2" 40 "$w" $((w + 40)) $((w + 168)) $((w + 256)) "$h" \
+    $((h + 1)) $((h + 5)) $((h + 28)) >/dev/null 2>&1 || true
+  xrandr --addmode "$1" "halvick-$2" >/dev/null
+}
+# Ends the run unless the server reports that many monitors.
+expect_monitors() {  # COUNT WHAT
+  if [ "$(xrandr --listmonitors | head -n1)" != "Monitors: $1" ]; then
+    xrandr --listmonitors >&2
+    echo "the X server does not report the $1 $2" >&2
+    exit 2
+  fi
+}
+
 if [ -n "$monitors" ]; then
   # RandR monitors: the first bound to the screen's one output (else that output's monitor
   # of the whole screen would stay beside them), the others to none. Wine takes the first
@@ -109,26 +177,31 @@ if [ -n "$monitors" ]; then
     xrandr --setmonitor "halvick-$n" "$geometry" "$bound" >/dev/null
     n=$((n + 1))
   done
-  if [ "$(xrandr --listmonitors | head -n1)" != "Monitors: $n" ]; then
-    xrandr --listmonitors >&2
-    echo "Xvfb does not report the $n monitors" >&2
-    exit 2
-  fi
+  expect_monitors "$n" monitors
 fi
 
-for mode in "${modes[@]}"; do
-  if ! [[ $mode =~ ^([0-9]+)x([0-9]+)$ ]]; then
-    echo "not a mode WxH: $mode" >&2
-    exit 2
-  fi
-  w=${BASH_REMATCH[1]}
-  h=${BASH_REMATCH[2]}
+if [ -n "$outputs" ]; then
+  # Each output on at its size, left to right.
+  x=0
+  n=0
+  list=()
+  for size in "${sizes[@]}"; do
+    add_mode "DUMMY$n" "$size"
+    primary=()
+    [ "$n" = 0 ] && primary=(--primary)
+    xrandr --output "DUMMY$n" --mode "halvick-$size" --pos "${x}x0" "${primary[@]}"
+    list+=("${size}+$x+0")
+    x=$((x + ${size%x*}))
+    n=$((n + 1))
+  done
+  expect_monitors "$n" outputs
+  HALVICK_MONITORS=$(IFS=,; echo "${list[*]}")
+  export HALVICK_MONITORS
+fi
+if [ ${#modes[@]} -gt 0 ]; then
   output=$(xrandr --query | awk '/ connected/ {print $1; exit}')
-  # Timings that a real monitor might have; Xvfb shows any.
-  xrandr --newmode "halvick-$mode" 40 "$w" $((w + 40)) $((w + 168)) $((w + 256)) "$h" \
-    $((h + 1)) $((h + 5)) $((h + 28)) >/dev/null
-  xrandr --addmode "$output" "halvick-$mode" >/dev/null
-done
+  for mode in "${modes[@]}"; do add_mode "$output" "$mode"; done
+fi
 
 # The prefixes, made once for the build tree.
 mkdir -p "$(dirname "$prefix")"
