@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +15,14 @@ constexpr std::int32_t kInt16Min = std::numeric_limits<std::int16_t>::min();
 
 bool FitsInt16(std::int64_t value) { return value >= kInt16Min && value <= kInt16Max; }
 
+// Pixels for a length in twips, rounded half to even, within what the 16-bit geometry holds.
+std::int16_t Pixels(double twips, double twipsPerPixel) {
+  const double pixels = twips / twipsPerPixel;
+  if (!std::isfinite(pixels) || pixels <= 0) return 0;
+  return static_cast<std::int16_t>(
+      std::min<double>(RoundHalfEven(pixels), std::numeric_limits<std::int16_t>::max()));
+}
+
 // Whole cells of side hall that fit into pixels with room for a margin: pixels / hall - 1,
 // rounded. hall >= 1 and pixels <= 32767 keep it within -1 .. 32766.
 std::int32_t CellsAcross(std::int16_t pixels, std::int32_t hall) {
@@ -27,6 +37,11 @@ std::int32_t MarginFor(std::int16_t pixels, std::int32_t cells, std::int32_t hal
 }
 
 }  // namespace
+
+std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics) {
+  return {Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
+          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY)};
+}
 
 void Maze::LayoutMaze(Surface& window) {
   MazeLayout& layout = layout_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "display/solver_walk.h"
 #include "display/surface.h"
@@ -24,6 +25,10 @@ inline constexpr std::int16_t kPhaseRest = 5;  // Pause 20000; so does every oth
 // Pause lengths of the run cycle.
 inline constexpr float ShowPause = 50000;
 inline constexpr float RestPause = 20000;
+
+// The window's size in whole pixels (twips over twips per pixel, rounded half to even), within
+// what the engine's 16-bit geometry holds: what a maze is laid out on.
+std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics);
 
 // The maze engine of a process: the run state in three parts (the layout, the grid with its
 // carving cursor, the solver's walk) and the procedures that work on them in place, reading

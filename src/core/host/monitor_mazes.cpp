@@ -1,8 +1,8 @@
 #include "host/monitor_mazes.h"
 
-#include <algorithm>
-
-#include "host/saver_window.h"
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace halvick {
 

@@ -1,7 +1,5 @@
 #include "host/saver_window.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -31,20 +29,7 @@ std::int16_t PasswordFlag(const std::string& text) {
   return static_cast<std::int16_t>(value);
 }
 
-// Pixels for a length in twips, rounded half to even, within what the 16-bit geometry holds.
-std::int16_t Pixels(double twips, double twipsPerPixel) {
-  const double pixels = twips / twipsPerPixel;
-  if (!std::isfinite(pixels) || pixels <= 0) return 0;
-  return static_cast<std::int16_t>(
-      std::min<double>(RoundHalfEven(pixels), std::numeric_limits<std::int16_t>::max()));
-}
-
 }  // namespace
-
-std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics) {
-  return {Pixels(metrics.WidthTwips, metrics.TwipsPerPixelX),
-          Pixels(metrics.HeightTwips, metrics.TwipsPerPixelY)};
-}
 
 bool SaverWindow::PasswordPathActive() const {
   return queries_.PlatformId() != 2 && usePassword_ != 0;

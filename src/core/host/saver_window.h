@@ -23,10 +23,6 @@ struct SaverServices {
   Clock& Time;
 };
 
-// The window's size in whole pixels (twips over twips per pixel, rounded half to even), within
-// what the engine's 16-bit geometry holds: what a maze is laid out on.
-std::pair<std::int16_t, std::int16_t> ScreenPixels(const WindowMetrics& metrics);
-
 // The saver window's caption, which a second copy started with "/S" looks for.
 inline constexpr std::string_view kSaverWindowTitle = "Halvick Maze Screen Saver n";
 
