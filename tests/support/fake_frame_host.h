@@ -61,6 +61,9 @@ class FakeScreen : public ScreenPresenter {
   explicit FakeScreen(const FakeHost& host) : host_(host) {}
   bool Pending = false;
   std::vector<FrameHost::Duration> Presents;
+  FrameHost::Duration FrameLength{};  // zero: the host's
+
+  FrameHost::Duration Frame() const override { return FrameLength; }
 
   void Present() override {
     Presents.push_back(host_.Clock);

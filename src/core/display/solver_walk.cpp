@@ -136,6 +136,7 @@ void SolverWalk::SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Setti
       here -= step[out];
       boxes.Draw(window, walk.x[k - 1], walk.y[k - 1], out, backtrack);
       trail[here] = BacktrackMarker + static_cast<std::int32_t>(out);
+      yields.MarkerMoved();
       continue;
     }
     if (cells[here] & kWall[d]) continue;
@@ -156,6 +157,7 @@ void SolverWalk::SolveMaze(MazeGrid& grid, const MazeLayout& layout, const Setti
             trail[here]);
     ++tried;
     here += step[d];
+    yields.MarkerMoved();
     if (cells[here] & ExitCell) return;
   }
 }

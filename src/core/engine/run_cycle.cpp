@@ -22,6 +22,8 @@ void Maze::RunCycle(Surface& window) {
       case kPhaseShow:
         // Shown even when skipped: the window is cleared and the last maze, if any, redrawn.
         window.Refresh();
+        // The new maze is shown as soon as it is drawn, not a pause's time later.
+        yields_.ShowNow();
         Pause(ShowPause);
         break;
       case kPhaseSolve:
@@ -64,6 +66,7 @@ void Maze::RunOnce(Surface& window) {
 void Maze::ShowBackground(Surface& window) {
   window.SetBackColor(settings_.BackgroundColor);
   window.Refresh();
+  yields_.ShowNow();
 }
 
 }  // namespace halvick

@@ -38,6 +38,12 @@ class EngineYields {
   // once every StepInterval() steps, and the carving loop keeps its registers for its own.
   bool CallBinding();
 
+  // The solver's marker moved by one cell: counted by the yielder, so that its presents
+  // follow the walk.
+  void MarkerMoved() { yielder_.MarkerMoved(); }
+  // A complete picture was drawn (a new maze): shown as soon as the frame allows.
+  void ShowNow() { yielder_.ShowNow(); }
+
   // The program has ended, or this engine was retired.
   bool Ended() const { return retired_ || yielder_.Ended(); }
   // Ends this engine's work alone (its monitor went away): its loops return as at the

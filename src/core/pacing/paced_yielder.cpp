@@ -10,43 +10,82 @@ namespace {
 // Long before any clock's reading: the first pump and the first present are due at once.
 constexpr FrameHost::Duration kLongAgo = std::chrono::hours(1);
 constexpr FrameHost::Duration kNever = FrameHost::Duration::max();
-
-FrameHost::Duration FrameOf(const FrameHost& host) {
-  const FrameHost::Duration frame = host.Frame();
-  return frame > FrameHost::Duration::zero() ? frame : PacedYielder::kDefaultFrame;
-}
+// A reported refresh rate is taken within 20 to 500 Hz: a faulty report neither stalls the
+// walk's presents nor has them run at thousands a second.
+constexpr FrameHost::Duration kShortestFrame = std::chrono::milliseconds(2);
+constexpr FrameHost::Duration kLongestFrame = std::chrono::milliseconds(50);
 
 }  // namespace
 
 PacedYielder::PacedYielder(FrameHost& host, StrandHost* strands)
-    : host_(host),
-      strands_(strands),
-      frame_(FrameOf(host)),
-      leastWait_(std::max<Duration>(2 * frame_, kLeastWait)),
-      lastPump_(-kLongAgo) {
+    : host_(host), strands_(strands), lastPump_(-kLongAgo) {
   main_.turnStart = -kLongAgo;
   main_.lastPresent = -kLongAgo;
+  ReadFrame(main_);
+  main_.moveGap = main_.leastWait;
 }
 
 // A lane still under way here has its strand set aside; the strand host leaves it so.
 PacedYielder::~PacedYielder() = default;
 
+void PacedYielder::ReadFrame(Lane& lane) {
+  Duration frame = lane.presenter ? lane.presenter->Frame() : Duration::zero();
+  if (frame <= Duration::zero()) frame = host_.Frame();
+  lane.frame =
+      frame > Duration::zero() ? std::clamp(frame, kShortestFrame, kLongestFrame) : kDefaultFrame;
+  lane.leastWait = std::max<Duration>(2 * lane.frame, kLeastWait);
+}
+
 void PacedYielder::Restart(Lane& lane) {
   lane.fresh = false;
   lane.deadline = host_.Now();
   lane.slices = 0;
+  // Work came before this pause (a new maze, a resize): the screen may have changed, and the
+  // walk's pace is measured afresh.
+  ReadFrame(lane);
+  lane.moveGap = lane.leastWait;
+  lane.lastMove = lane.deadline;
+  TakeMoves();
+}
+
+void PacedYielder::CountMoves(Lane& lane) {
+  const std::uint32_t moves = TakeMoves();
+  if (moves == 0) return;
+  const Duration gap =
+      std::clamp((lane.deadline - lane.lastMove) / moves, Duration::zero(), lane.leastWait);
+  lane.lastMove = lane.deadline;
+  // About the last eight looks that saw a move: the walk's pace, not one try's luck.
+  lane.moveGap += (gap - lane.moveGap) / 8;
+}
+
+PacedYielder::Duration PacedYielder::PresentInterval(const Lane& lane) const {
+  const Duration moves = kMovesPerPresent * lane.moveGap;
+  if (moves >= lane.leastWait) return lane.leastWait;
+  return std::max(lane.frame, moves / lane.frame * lane.frame);
 }
 
 void PacedYielder::Check(Lane& lane) {
   lane.slices = 0;
   const Duration now = host_.Now();
   if (lane.deadline + kCatchUp < now) lane.deadline = now;
-  const Duration least = Pending(lane) ? leastWait_ : kQuietWait;
+  CountMoves(lane);
+  const bool pending = Pending(lane);
+  if (!pending) lane.showNow = false;
+  const Duration least = pending ? PresentInterval(lane) : kQuietWait;
   if (lane.deadline - now >= least) {
-    Park(lane, now, lane.deadline, false);
-  } else if (now - lane.turnStart >= kPumpInterval) {
+    // What a pause drew ahead of the clock is held until its time; a picture due now is not.
+    Park(lane, now, lane.deadline, lane.showNow);
+  } else if (now - lane.turnStart >= kPumpInterval ||
+             (lane.showNow && now - lane.lastPresent >= lane.frame)) {
     Turn(lane, now, true);
   }
+}
+
+void PacedYielder::ShowNow() {
+  Lane& lane = *current_;
+  if (Ended() || Busy(lane)) return;
+  lane.fresh = true;
+  lane.showNow = true;
 }
 
 void PacedYielder::StepYield() {
@@ -78,6 +117,7 @@ bool PacedYielder::Wait(Duration timeout) {
 void PacedYielder::Turn(Lane& lane, Duration now, bool show) {
   if (&lane != &main_) {
     // The caller's stack handles the events and presents; this lane goes on at its next turn.
+    CountMoves(lane);
     lane.showDue = show;
     lane.state = Lane::State::kReady;
     strands_->Suspend();
@@ -97,6 +137,7 @@ void PacedYielder::Turn(Lane& lane, Duration now, bool show) {
 
 void PacedYielder::Park(Lane& lane, Duration now, Duration deadline, bool showFirst) {
   if (&lane != &main_) {
+    CountMoves(lane);
     lane.wake = deadline;
     lane.held = !showFirst;
     lane.showDue = showFirst;
@@ -111,9 +152,10 @@ bool PacedYielder::Pending(Lane& lane) {
   return lane.presenter ? lane.presenter->PresentPending() : host_.PresentPending();
 }
 
-bool PacedYielder::PresentIfDue(Lane& lane, Duration now) {
-  if (now - lane.lastPresent < frame_) return false;
-  lane.lastPresent = now;
+bool PacedYielder::PresentIfDue(Lane& lane, Duration at) {
+  if (at - lane.lastPresent < lane.frame) return false;
+  lane.lastPresent = at;
+  lane.showNow = false;
   if (lane.presenter) {
     lane.presenter->Present();
   } else {
@@ -131,7 +173,7 @@ void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
     // What was drawn too soon after the last frame (or by a handler during the wait) is
     // shown when that frame is over, not at the end of a long wait.
     Duration wake = deadline;
-    if (!held && host_.PresentPending()) wake = std::min(wake, main_.lastPresent + frame_);
+    if (!held && host_.PresentPending()) wake = std::min(wake, main_.lastPresent + main_.frame);
     const Duration lanes = LanesWake(now);
     const bool forLanes = lanes < wake;
     wake = std::min(wake, lanes);
@@ -143,7 +185,9 @@ void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
     }
     // Woken at a lane's time, this wait's own drawing is still ahead of the clock.
     if (!forLanes) held = false;
-    presented = !Ended() && !held && host_.PresentPending() && PresentIfDue(main_, now);
+    // Woken at the deadline, what was drawn for it is shown as of then.
+    presented =
+        !Ended() && !held && host_.PresentPending() && PresentIfDue(main_, std::min(now, deadline));
     if (!lanes_.empty()) {
       RunLanes();
       now = host_.Now();
@@ -162,7 +206,7 @@ PacedYielder::Duration PacedYielder::LanesWake(Duration now) {
     if (Ended() || lane->state != Lane::State::kParked) return now;
     wake = std::min(wake, lane->wake);
     // Drawn by a handler while it is parked (an exposure): shown when the frame is over.
-    if (!lane->held && Pending(*lane)) wake = std::min(wake, lane->lastPresent + frame_);
+    if (!lane->held && Pending(*lane)) wake = std::min(wake, lane->lastPresent + lane->frame);
   }
   return wake;
 }
@@ -174,23 +218,26 @@ void PacedYielder::RunLanes() {
   // A handler that runs between two turns may start a lane: it gets its turn in this pass.
   for (std::size_t i = 0; i < lanes_.size(); ++i) {
     Lane& lane = *lanes_[i];
+    Duration at = now;  // the time its present shows
     if (lane.state == Lane::State::kParked) {
       if (Ended() || lane.wake <= now) {
         // Its wait is over: what it drew for this time is due now.
         lane.state = Lane::State::kReady;
         lane.showDue = true;
         lane.held = false;
+        at = std::min(now, lane.wake);
       } else if (!lane.held && Pending(lane)) {
         PresentIfDue(lane, now);
       }
     }
     if (lane.state != Lane::State::kReady) continue;
-    if (lane.showDue && !Ended() && Pending(lane)) PresentIfDue(lane, now);
+    if (lane.showDue && !Ended() && Pending(lane)) PresentIfDue(lane, at);
     lane.showDue = false;
     lane.state = Lane::State::kRunning;
     lane.turnStart = now;
     current_ = &lane;
     strands_->Resume(*lane.strand);
+    CountMoves(lane);  // a cycle that returned right after a move
     current_ = &main_;
     now = host_.Now();
     // Between two turns the events are handled every millisecond, as within one.
@@ -226,6 +273,8 @@ bool PacedYielder::StartLane(std::function<void()> body, ScreenPresenter& presen
   raw->body = std::move(body);
   raw->finished = std::move(finished);
   raw->lastPresent = -kLongAgo;
+  ReadFrame(*raw);
+  raw->moveGap = raw->leastWait;
   raw->state = Lane::State::kReady;
   raw->strand = strands_->Create([this, raw] {
     // Nothing may leave a strand by an exception: a fault ends the program, and is thrown

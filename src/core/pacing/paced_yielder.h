@@ -22,6 +22,10 @@ namespace halvick {
 // so that the solver's many short pauses keep their pace. What a pause drew is presented when
 // its wait ends, at the time it was drawn for; with nothing drawn to show, no wake-up would
 // show anything, so the wait is put off until 100 ms is owed (input wakes a wait anyway).
+// Presents follow the walk: while the solver's marker moves faster than once per half the
+// least wait, the wait before a present shortens to two moves' worth of pause time, in whole
+// display frames, so that a present carries about two cells, up to one present per frame. A
+// complete picture drawn before a pause (ShowNow: a new maze) is shown at once.
 // Carving's step yields pump the events about once a millisecond. What was drawn is presented
 // at most once per frame. Once the program has ended (End) a wait is left and every yield
 // returns at once.
@@ -45,8 +49,11 @@ class PacedYielder : public Yielder {
   // A display frame where the binding knows no better: 60 Hz.
   static constexpr Duration kDefaultFrame = std::chrono::nanoseconds(16'666'667);
   // The least wait: two frames, and never under this (three frames at 60 Hz). Each wake-up
-  // costs the same whatever it shows; the walk is shown up to 20 times a second.
+  // costs the same whatever it shows, so a walk that moves less often than twice in this
+  // time is shown up to 20 times a second; a faster one up to once a frame.
   static constexpr Duration kLeastWait = std::chrono::milliseconds(50);
+  // The marker's moves a present carries at most, where the screen's frames allow it.
+  static constexpr int kMovesPerPresent = 2;
   // How often events are handled while the engine works without waiting.
   static constexpr Duration kPumpInterval = std::chrono::milliseconds(1);
   // A deadline further behind than this (the machine or a handler was busy) starts afresh
@@ -59,8 +66,9 @@ class PacedYielder : public Yielder {
   // Carving steps per StepYield: reading the clock costs more than a step.
   static constexpr std::uint32_t kStepInterval = 512;
 
-  // The host's frame (FrameHost::Frame, 60 Hz where it reports none) sets the least wait:
-  // two frames, at least kLeastWait. Without strands, no lane can be started.
+  // Each screen's frame (ScreenPresenter::Frame, else FrameHost::Frame, else 60 Hz), read
+  // when a pause begins afresh, sets its least wait: two frames, at least kLeastWait.
+  // Without strands, no lane can be started.
   explicit PacedYielder(FrameHost& host, StrandHost* strands = nullptr);
   ~PacedYielder() override;
   PacedYielder(const PacedYielder&) = delete;
@@ -90,13 +98,17 @@ class PacedYielder : public Yielder {
   // has ended.
   bool Wait(Duration timeout);
 
+  // What was drawn on the current screen is due now; the next pause starts afresh.
+  void ShowNow() override;
+
   bool StartLane(std::function<void()> body, ScreenPresenter& presenter,
                  std::function<void()> finished) override;
   void FinishLanes() override;
   // Lanes started and not yet finished.
   std::size_t Lanes() const { return lanes_.size(); }
 
-  Duration Frame() const { return frame_; }
+  // The display frame of the caller's screen, as last read.
+  Duration Frame() const { return main_.frame; }
 
  private:
   // One run cycle's pacing: the caller's (main_) or a lane's.
@@ -108,12 +120,17 @@ class PacedYielder : public Yielder {
     std::function<void()> finished;
     Duration deadline{};
     Duration turnStart{};      // when its turn began: it hands on the thread a millisecond later
-    Duration lastPresent{};    // its screen's last present
+    Duration lastPresent{};    // the time its screen's last present showed
     Duration wake{};           // parked until then
+    Duration frame{};          // its screen's display frame
+    Duration leastWait{};      // two frames, at least kLeastWait
+    Duration moveGap{};        // the pause time between two of the marker's moves, averaged
+    Duration lastMove{};       // the deadline when moves were last counted
     std::uint32_t slices = 0;  // pause yields since the clock was last read
     bool fresh = true;         // the next pause yield starts the deadline from now
     bool held = false;         // parked with its drawing ahead of the clock: not shown before wake
     bool showDue = false;      // its drawing may be shown before its next turn
+    bool showNow = false;      // its drawing is due now, not at a deadline (ShowNow)
     State state = State::kRunning;
   };
 
@@ -122,14 +139,24 @@ class PacedYielder : public Yielder {
   bool Busy(const Lane& lane) const { return waiting_ && &lane == &main_; }
   void Restart(Lane& lane);
   void Check(Lane& lane);
+  // The screen's frame and least wait, read again.
+  void ReadFrame(Lane& lane);
+  // Folds the marker's moves since the last look into the lane's move gap.
+  void CountMoves(Lane& lane);
+  // How much pause time is drawn ahead before the lane waits to show it: two moves' worth in
+  // whole frames, at least a frame and at most the least wait.
+  Duration PresentInterval(const Lane& lane) const;
   // The lane's turn is over: events are handled and the other lanes get theirs; show presents
   // its drawing first when a frame has passed since its last present.
   void Turn(Lane& lane, Duration now, bool show);
   // The lane waits until the deadline; showFirst presents its drawing at once, else it is
   // held until the deadline.
   void Park(Lane& lane, Duration now, Duration deadline, bool showFirst);
-  // Presents the lane's screen when a frame has passed since its last present; true if it did.
-  bool PresentIfDue(Lane& lane, Duration now);
+  // Presents the lane's screen, for the time at (now, or the deadline a wait that has just
+  // ended was for), when a frame has passed since the time its last present showed; true if
+  // it did. Counting from those times, not from when each wait happened to wake, keeps a
+  // present a frame apart from the last one from missing its frame by a timer's jitter.
+  bool PresentIfDue(Lane& lane, Duration at);
   bool Pending(Lane& lane);
   // The caller's wait from now for the deadline in the binding's timed wait, presenting what
   // was drawn when it wakes (at the start too, with showFirst) and a frame has passed since
@@ -143,8 +170,6 @@ class PacedYielder : public Yielder {
 
   FrameHost& host_;
   StrandHost* strands_;
-  Duration frame_;
-  Duration leastWait_;
   Duration lastPump_{};  // the events were last handled
   Lane main_;
   Lane* current_ = &main_;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace halvick {
 
@@ -15,6 +17,9 @@ class ScreenPresenter {
   virtual void Present() = 0;
   // Whether something drawn on this screen waits to be shown.
   virtual bool PresentPending() = 0;
+  // One display frame of this screen, where the system reports its refresh rate; zero where
+  // it does not (the binding's FrameHost::Frame is taken). Read when a pause begins afresh.
+  virtual std::chrono::nanoseconds Frame() const { return std::chrono::nanoseconds::zero(); }
 };
 
 // Gives the binding's event loop a chance to run while the engine works. The engine yields
@@ -40,6 +45,15 @@ class Yielder {
   // Read when the engine is made.
   virtual std::uint32_t StepInterval() const { return 1; }
 
+  // The solver's marker moved by one cell on the current maze's screen (a move ahead or a
+  // step back): counted here, inline, and read by the yielder at its next look at the clock,
+  // so that presents can follow the walk.
+  void MarkerMoved() { ++moves_; }
+
+  // What was drawn is a complete picture due now (a new maze after its refresh): it is shown
+  // as soon as the frame allows, and the next pause starts from now.
+  virtual void ShowNow() {}
+
   // --- Several mazes on one thread: optional; the default runs only the caller's own ---
   // Starts a lane: body (a maze's run cycle) runs on a strand of its own, taking turns with
   // the caller's run cycle at the yields of both, with a pause deadline and presents
@@ -63,7 +77,12 @@ class Yielder {
   void End() { ended_ = true; }
   bool Ended() const { return ended_; }
 
+ protected:
+  // The marker's moves since the last call.
+  std::uint32_t TakeMoves() { return std::exchange(moves_, 0); }
+
  private:
+  std::uint32_t moves_ = 0;
   bool ended_ = false;
 };
 

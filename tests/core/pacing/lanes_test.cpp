@@ -151,6 +151,49 @@ TEST(LanesTest, TwoWalksCostAboutTwiceOne) {
   EXPECT_GE(static_cast<std::int64_t>(lane.screen.Presents.size()), presents - 2);
 }
 
+// Each screen's presents follow its own walk at its own refresh rate: two fast walks (delay
+// 30, a move every other try: 165 moves a second), the caller's on a screen of 60 Hz (the
+// host's frame: about 2.8 moves a frame) and a lane's on one of 144 Hz (about 1.2), each shown
+// at most once per its frame, every frame at 60 Hz and about two moves a present at 144 Hz.
+TEST(LanesTest, EachScreenFollowsItsWalkAtItsOwnRefreshRate) {
+  LanesFixture f;
+  const Duration fast = std::chrono::nanoseconds(6'944'444);
+  std::int64_t laneMoves = 0, ownMoves = 0;
+  auto walk = [](EngineYields& yields, bool& pending, std::int64_t& moves) {
+    for (int i = 1; i <= 4000; ++i) {  // 12 s of tries
+      yields.Pause(30);
+      if (i % 2 == 0) {
+        pending = true;
+        yields.MarkerMoved();
+        ++moves;
+      }
+    }
+  };
+  LaneWork& lane = f.Start([&](LaneWork& l) { walk(*l.yields, l.screen.Pending, laneMoves); });
+  lane.screen.FrameLength = fast;
+  walk(f.engine, f.host.Pending, ownMoves);
+  f.RunUntilLanesReturn();
+  ASSERT_TRUE(lane.returned);
+
+  const struct {
+    const char* what;
+    const std::vector<Duration>& presents;
+    Duration frame;
+    std::int64_t moves;
+    double mostMoves;
+  } screens[] = {
+      {"60 Hz, the caller's", f.host.Presents, PacedYielder::kDefaultFrame, ownMoves, 3.0},
+      {"144 Hz, a lane's", lane.screen.Presents, fast, laneMoves, 2.0}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.what);
+    ASSERT_GT(s.presents.size(), 100u);
+    for (std::size_t i = 1; i < s.presents.size(); ++i) {
+      EXPECT_GE(s.presents[i] - s.presents[i - 1], s.frame) << "present " << i;
+    }
+    EXPECT_LE(static_cast<double>(s.moves) / static_cast<double>(s.presents.size()), s.mostMoves);
+  }
+}
+
 // While a lane carves (step yields, no pauses) and the caller's cycle waits in the show
 // pause, the events are handled about every millisecond and the caller's pause keeps its
 // time; and while the caller carves, a lane's pause keeps its time.
