@@ -20,8 +20,9 @@ packages=(
   # extension; for its tests a private session bus with a caller (gdbus) and GNOME's
   # compositor, headless.
   libwayland-dev wayland-protocols plasma-wayland-protocols libxss-dev
-  # Which RandR monitor is the primary, for the module's copy that shows no maze elsewhere.
-  libxrandr-dev
+  # Which RandR monitor is the primary, for the module's copy that shows no maze elsewhere;
+  # MIT-SHM for the presents; X DAMAGE for the benchmark that watches them from outside.
+  libxrandr-dev libxext-dev libxdamage-dev
   dbus-daemon libglib2.0-bin mutter
   # The Win32 binding's tests: 32-bit Wine, with the 32-bit RandR and Xinerama libraries
   # through which it reports several monitors.

@@ -33,9 +33,9 @@
 #include "host/program.h"
 #include "maze/uniform_random.h"
 #include "pacing/paced_yielder.h"
+#include "services/posix/context_strands.h"
 #include "services/posix/posix_system.h"
 #include "services/regfile/registry_file.h"
-#include "services/posix/context_strands.h"
 
 namespace halvick::qt {
 
@@ -271,7 +271,8 @@ int Snapshot(int argc, char** argv, const LaunchOptions& options) {
   surface.Pictures().SetWait([&](std::chrono::milliseconds most) {
     return platform.yielder.Wait(most) && !program.Engine().Interrupted();
   });
-  platform.frames.SetPresenter([&] { place.Present(); }, [&] { return surface.HasDirty(); });
+  platform.frames.SetPresenter([&] { place.Present(); }, [&] { return surface.HasDirty(); },
+                               [&] { return place.Frame(); });
   platform.host.SetCursorHandler([&](bool hidden) { place.SetCursorHidden(hidden); });
   platform.host.SetEndHandler([&] { place.Hide(); });
   const auto term = WatchTerm([&] { saver.RequestClose(); });

@@ -24,12 +24,16 @@ class QtFrameHost : public FrameHost {
     if (present_) present_();
   }
   bool PresentPending() override { return pending_ && pending_(); }
+  Duration Frame() const override { return frame_ ? frame_() : Duration::zero(); }
 
   // present shows what was drawn since it last ran (the yielder calls it at most once per
-  // frame); pending tells whether anything waits to be shown.
-  void SetPresenter(std::function<void()> present, std::function<bool()> pending) {
+  // frame); pending tells whether anything waits to be shown; frame gives the display frame
+  // of the screen it shows on (zero where none is reported).
+  void SetPresenter(std::function<void()> present, std::function<bool()> pending,
+                    std::function<Duration()> frame = nullptr) {
     present_ = std::move(present);
     pending_ = std::move(pending);
+    frame_ = std::move(frame);
   }
 
  private:
@@ -38,6 +42,7 @@ class QtFrameHost : public FrameHost {
   std::unique_ptr<WakeTimer> timer_;
   std::function<void()> present_;
   std::function<bool()> pending_;
+  std::function<Duration()> frame_;
 };
 
 }  // namespace halvick::qt

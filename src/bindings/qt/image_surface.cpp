@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace halvick::qt {
 
@@ -19,7 +20,7 @@ namespace {
 // marked for the system's huge pages where it has them: a refresh draws each column of the
 // maze top to bottom, a new 4 KiB page at every pixel of a 4K image, and 2 MiB pages keep
 // those reaches in the TLB (a sixth off the refresh at 3840 x 2160).
-QImage NewImage(int width, int height) {
+QImage HeapImage(int width, int height) {
 #if defined(MADV_HUGEPAGE)
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t bytes =
@@ -39,6 +40,31 @@ QImage NewImage(int width, int height) {
 }
 
 }  // namespace
+
+QImage ImageSurface::NewImage(int width, int height) {
+  memory_.reset();
+  if (allocator_) {
+    if (std::optional<PixelMemory> memory = allocator_(width, height)) {
+      memory_ = std::move(memory->Owner);
+      return QImage(reinterpret_cast<uchar*>(memory->Pixels), width, height,
+                    static_cast<qsizetype>(memory->BytesPerLine), QImage::Format_RGB32);
+    }
+  }
+  return HeapImage(width, height);
+}
+
+void ImageSurface::SetAllocator(Allocator allocator) {
+  allocator_ = std::move(allocator);
+  // The pixels move, row by row, and the raster draws into their new place.
+  const QImage old = std::exchange(image_, QImage());
+  std::shared_ptr<void> oldMemory = memory_;
+  image_ = NewImage(old.width(), old.height());
+  AttachImage(LogicalWidth(), LogicalHeight());
+  const auto rowBytes = static_cast<std::size_t>(old.width()) * sizeof(QRgb);
+  for (int y = 0; y < old.height(); ++y)
+    std::memcpy(image_.scanLine(y), old.constScanLine(y), rowBytes);
+  MarkAllDirty();
+}
 
 void ImageSurface::Resize(int width, int height, double scale) {
   SetScale(scale);

@@ -3,8 +3,12 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "bindings/qt/picture_file.h"
+#include "bindings/qt/pixel_memory.h"
 #include "display/raster_surface.h"
 
 namespace halvick::qt {
@@ -17,7 +21,15 @@ namespace halvick::qt {
 // every coordinate.
 class ImageSurface : public RasterSurface {
  public:
+  // Memory for an image of width x height device pixels from the presenter; nothing where it
+  // has none to give, and the surface takes its own.
+  using Allocator = std::function<std::optional<PixelMemory>(int width, int height)>;
+
   ImageSurface();
+
+  // Where the image's pixels come from from now on: the image moves into such memory at once,
+  // what it shows kept, and so does every image of a later size.
+  void SetAllocator(Allocator allocator);
 
   // A new image for a window of the logical size at the scale (device pixels per logical
   // pixel), cleared to the background colour. The image is the device's size.
@@ -45,7 +57,11 @@ class ImageSurface : public RasterSurface {
  private:
   // Hands the image's pixels to the base (again, should a copy have shared them).
   void AttachImage(int logicalWidth, int logicalHeight);
+  // An image of the device size, from the allocator where it gives one.
+  QImage NewImage(int width, int height);
 
+  Allocator allocator_;
+  std::shared_ptr<void> memory_;  // the allocator's memory under image_, which goes first
   QImage image_;
   QImage picture_;
   PictureFiles pictures_;

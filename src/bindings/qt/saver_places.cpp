@@ -50,12 +50,32 @@ std::vector<MonitorInfo> Monitors(const QList<QScreen*>& screens, const QScreen*
 
 constexpr auto kReplanDelay = std::chrono::milliseconds(100);
 
+// On X11: the window's X window, drawn into over the binding's own connection, with the
+// surface's image in memory that the server reads itself where it can, and nothing painted
+// through Qt. Made before the surface's first image of the window's size, so that its
+// pixels exist once from the start.
+std::unique_ptr<x11::DirectWindow> PresentDirectly(SaverWidget& widget, ImageSurface& surface) {
+  std::string error;
+  auto direct = x11::DirectWindow::Open(widget.winId(), error, false);
+  if (direct) {
+    widget.PresentDirectly();
+    surface.SetAllocator(direct->SharedPixels());
+  }
+  return direct;
+}
+
 }  // namespace
+
+FrameHost::Duration FrameOfRate(double hertz) {
+  if (!(hertz > 0)) return FrameHost::Duration::zero();
+  return std::chrono::duration_cast<FrameHost::Duration>(std::chrono::duration<double>(1 / hertz));
+}
 
 MonitorWindow::MonitorWindow(SaverWindow& saver, PacedYielder& yielder, Qt::WindowFlags flags,
                              bool onX11)
     : yielder_(yielder), onX11_(onX11), widget_(surface_, saver, InputRule::kDismiss) {
   widget_.setWindowFlags(flags);
+  if (onX11) direct_ = PresentDirectly(widget_, surface_);
 }
 
 MonitorWindow::~MonitorWindow() = default;
@@ -90,11 +110,13 @@ void MonitorWindow::Present() {
   }
 }
 
+std::chrono::nanoseconds MonitorWindow::Frame() const {
+  return screen_ ? FrameOfRate(screen_->refreshRate()) : FrameHost::Duration::zero();
+}
+
 void MonitorWindow::Show(bool grabKeyboard) {
   widget_.show();
   widget_.raise();
-  std::string error;
-  if (onX11_ && !direct_) direct_ = x11::DirectWindow::Open(widget_.winId(), error, false);
   if (grabKeyboard) widget_.grabKeyboard();
 }
 
@@ -116,12 +138,15 @@ ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, Program& prog
   if (!mode.FullScreen) {
     widget_.setWindowIcon(ProgramIcons());
     widget_.resize(960, 600);
+    if (onX11_) direct_ = PresentDirectly(widget_, surface_);
     surface.Resize(960, 600, widget_.devicePixelRatioF());
     return;
   }
   // Frameless and above other windows, with no taskbar entry.
   widget_.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  if (onX11_) direct_ = PresentDirectly(widget_, surface_);
   QScreen* primary = app.primaryScreen();
+  firstScreen_ = primary;
   first_.Place = {primary->geometry().x(), primary->geometry().y(), primary->geometry().width(),
                   primary->geometry().height()};
   first_.Scale = primary->devicePixelRatio();
@@ -180,9 +205,10 @@ void ScreenPlace::Plan() {
 
   // The first maze: over the primary screen, or across; a new maze when that changed.
   const MazeArea& first = plan.Mazes.front();
+  firstScreen_ = screens[static_cast<qsizetype>(first.Monitors.front())];
   if (!(first.Place == first_.Place) || first.Scale != first_.Scale) {
     first_ = first;
-    PlaceOnArea(widget_, first, screens[static_cast<qsizetype>(first.Monitors.front())], onX11_);
+    PlaceOnArea(widget_, first, firstScreen_, onX11_);
     surface_.Resize(first.Place.Width, first.Place.Height, first.Scale);
     saver_.Form_Resize();
   }
@@ -245,6 +271,11 @@ void ScreenPlace::Present() {
   }
 }
 
+FrameHost::Duration ScreenPlace::Frame() const {
+  const QScreen* screen = mode_.FullScreen ? firstScreen_.data() : widget_.screen();
+  return screen ? FrameOfRate(screen->refreshRate()) : FrameHost::Duration::zero();
+}
+
 void ScreenPlace::Show() {
   const QPoint pointer = QCursor::pos();
   saver_.PointerAt(pointer.x(), pointer.y());
@@ -254,8 +285,6 @@ void ScreenPlace::Show() {
   widget_.show();
   widget_.raise();
   widget_.activateWindow();
-  std::string error;
-  if (onX11_) direct_ = x11::DirectWindow::Open(widget_.winId(), error, false);
   if (mode_.FullScreen) {
     QCoreApplication::processEvents();
     widget_.grabKeyboard();
@@ -285,9 +314,11 @@ ForeignPlace::ForeignPlace(std::unique_ptr<x11::DirectWindow> window, ImageSurfa
       surface_(surface),
       saver_(saver),
       scale_(window_->ResourceScale()),
+      frame_(FrameOfRate(window_->RefreshRate())),
       events_(window_->ConnectionFd(), QSocketNotifier::Read) {
   // The window is in device pixels; the maze is laid out on the logical ones of the
   // display's scale.
+  surface.SetAllocator(window_->SharedPixels());
   surface.ResizeDevice(window_->Size().width(), window_->Size().height(), scale_);
   QObject::connect(&events_, &QSocketNotifier::activated, [this] { ReadEvents(); });
   // Events that Xlib has already read from the connection wait in its queue.

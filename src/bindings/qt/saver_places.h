@@ -19,6 +19,7 @@
 #include "host/monitor_mazes.h"
 #include "host/monitors.h"
 #include "host/saver_window.h"
+#include "pacing/frame_host.h"
 #include "pacing/paced_yielder.h"
 
 class QApplication;
@@ -29,6 +30,9 @@ class Program;
 
 namespace halvick::qt {
 
+// One frame of a display of that refresh rate in hertz; zero for none (0 or less).
+FrameHost::Duration FrameOfRate(double hertz);
+
 // What a place does for the one wiring. Each place sizes the surface for its window when it
 // is made and turns its window's events into calls of the saver window's handlers.
 class SaverPlace {
@@ -38,6 +42,8 @@ class SaverPlace {
   // Shows what was drawn since the last call (the paced yielder calls it at most once per
   // frame).
   virtual void Present() = 0;
+  // The display frame of the screen the first maze shows on; zero where none is reported.
+  virtual FrameHost::Duration Frame() const { return FrameHost::Duration::zero(); }
   // Once the settings are loaded: the windows for the monitor setting (full screen, a maze
   // on each monitor, on the primary one only, or one across them).
   virtual void Arrange(MonitorMode) {}
@@ -81,6 +87,7 @@ class MonitorWindow : public ScreenPresenter {
 
   void Present() override;
   bool PresentPending() override { return surface_.HasDirty(); }
+  std::chrono::nanoseconds Frame() const override;
   void Show(bool grabKeyboard = false);
   void Hide();
   void SetCursor(const QCursor& cursor) { widget_.setCursor(cursor); }
@@ -107,9 +114,10 @@ class ScreenPlace : public SaverPlace {
   ~ScreenPlace() override;
 
   // On X11 what changed goes straight into the window over a connection of the binding's
-  // own, which costs a fraction of a repaint through Qt; elsewhere (Wayland) and for
-  // exposures it is repainted through Qt.
+  // own, which costs a fraction of a repaint through Qt, from memory the server reads
+  // itself where it can; elsewhere (Wayland) it is repainted through Qt.
   void Present() override;
+  FrameHost::Duration Frame() const override;
   // Tells the saver window where the pointer is, shows the windows and, full screen, grabs
   // the keyboard.
   void Arrange(MonitorMode monitors) override;
@@ -141,6 +149,7 @@ class ScreenPlace : public SaverPlace {
   bool shown_ = false;
   bool cursorHidden_ = false;
   MazeArea first_;  // where the first maze's window is
+  QPointer<QScreen> firstScreen_;
   QTimer replan_;
 };
 
@@ -155,6 +164,7 @@ class ForeignPlace : public SaverPlace {
   ~ForeignPlace() override;
 
   void Present() override;
+  FrameHost::Duration Frame() const override { return frame_; }
   // XScreenSaver runs a copy in a window on each monitor: with kPrimary, a copy whose window
   // is not on the primary monitor shows no maze; otherwise each shows one in its window.
   void Arrange(MonitorMode monitors) override;
@@ -168,6 +178,7 @@ class ForeignPlace : public SaverPlace {
   ImageSurface& surface_;
   SaverWindow& saver_;
   double scale_;
+  FrameHost::Duration frame_;
   int status_ = 0;
   QSocketNotifier events_;
   QMetaObject::Connection beforeBlocking_;

@@ -54,7 +54,20 @@ void SaverWidget::Present() {
                       static_cast<int>(std::ceil((dirty.bottom() + 1) / scale)) - 1)));
 }
 
+void SaverWidget::PresentDirectly() {
+  direct_ = true;
+  setAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* SaverWidget::paintEngine() const {
+  return direct_ ? nullptr : QWidget::paintEngine();
+}
+
 void SaverWidget::paintEvent(QPaintEvent* event) {
+  if (direct_) {
+    surface_.MarkAllDirty();  // presented by the paced yielder at the end of the frame
+    return;
+  }
   QPainter painter(this);
   const QImage& image = surface_.Image();
   const double scale = surface_.Scale();

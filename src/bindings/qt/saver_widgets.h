@@ -22,6 +22,12 @@ class SaverWidget : public QWidget {
 
   // Shows what was drawn since the last call.
   void Present();
+  // From now on the window is shown by a presenter of the binding's own, straight from the
+  // surface's image: Qt paints nothing and keeps no image of the window (no backing store),
+  // and an exposure has the whole image presented again.
+  void PresentDirectly();
+
+  QPaintEngine* paintEngine() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +42,7 @@ class SaverWidget : public QWidget {
   ImageSurface& surface_;
   SaverWindow& saver_;
   InputRule rule_;
+  bool direct_ = false;
 };
 
 // A plain window in the background colour over a screen the saver does not draw on; it

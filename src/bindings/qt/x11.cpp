@@ -3,7 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,18 +102,44 @@ struct DirectWindow::Connection {
   GC gc = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
+  bool shm = false;  // the server offers MIT-SHM, and attaching has not failed
+  std::vector<std::weak_ptr<Segment>> segments;
   ~Connection() {
     if (gc) XFreeGC(display.get(), gc);
   }
 };
 
-DirectWindow::DirectWindow(std::unique_ptr<Connection> connection)
+// A MIT-SHM segment attached to the server, with an image over it for the puts. It keeps the
+// connection, and the connection keeps the segment attached, until it goes.
+struct DirectWindow::Segment {
+  std::shared_ptr<Connection> connection;
+  XShmSegmentInfo info{};
+  XImage* image = nullptr;
+  bool attached = false;
+  Segment() = default;
+  Segment(const Segment&) = delete;
+  Segment& operator=(const Segment&) = delete;
+  ~Segment() {
+    Display* d = connection->display.get();
+    if (attached) {
+      XShmDetach(d, &info);
+      XFlush(d);
+    }
+    if (info.shmaddr) shmdt(info.shmaddr);
+    if (image) {
+      image->data = nullptr;  // the segment's, gone with it
+      XDestroyImage(image);
+    }
+  }
+};
+
+DirectWindow::DirectWindow(std::shared_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 
 DirectWindow::~DirectWindow() = default;
 
 std::unique_ptr<DirectWindow> DirectWindow::Open(std::uint64_t id, std::string& error, bool watch) {
-  auto connection = std::make_unique<Connection>();
+  auto connection = std::make_shared<Connection>();
   connection->display = OpenDisplay();
   Display* d = connection->display.get();
   if (!d) {
@@ -131,6 +160,7 @@ std::unique_ptr<DirectWindow> DirectWindow::Open(std::uint64_t id, std::string& 
   }
   connection->visual = attributes.visual;
   connection->depth = attributes.depth;
+  connection->shm = XShmQueryExtension(d);
   if (watch) XSelectInput(d, connection->window, StructureNotifyMask | ExposureMask);
   connection->gc = XCreateGC(d, connection->window, 0, nullptr);
   XSync(d, False);
@@ -192,11 +222,102 @@ double DirectWindow::ResourceScale() const {
 
 int DirectWindow::ConnectionFd() const { return ConnectionNumber(connection_->display.get()); }
 
+double DirectWindow::RefreshRate() const {
+  Display* display = connection_->display.get();
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase)) return 0;
+  const Window root = DefaultRootWindow(display);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, connection_->window, root, size_.width() / 2,
+                             size_.height() / 2, &x, &y, &child)) {
+    return 0;
+  }
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return 0;
+  double rate = 0;
+  for (int i = 0; i < resources->ncrtc && rate == 0; ++i) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (!crtc) continue;
+    const bool under = crtc->mode != 0 && x >= crtc->x &&
+                       x < crtc->x + static_cast<int>(crtc->width) && y >= crtc->y &&
+                       y < crtc->y + static_cast<int>(crtc->height);
+    for (int m = 0; under && m < resources->nmode; ++m) {
+      const XRRModeInfo& mode = resources->modes[m];
+      if (mode.id != crtc->mode || mode.hTotal == 0 || mode.vTotal == 0) continue;
+      double lines = mode.vTotal;
+      if (mode.modeFlags & RR_DoubleScan) lines *= 2;
+      if (mode.modeFlags & RR_Interlace) lines /= 2;
+      rate = static_cast<double>(mode.dotClock) / (mode.hTotal * lines);
+    }
+    XRRFreeCrtcInfo(crtc);
+  }
+  XRRFreeScreenResources(resources);
+  return rate;
+}
+
+DirectWindow::Allocator DirectWindow::SharedPixels() const {
+  return [connection = connection_](int width, int height) {
+    return Share(connection, width, height);
+  };
+}
+
+std::optional<PixelMemory> DirectWindow::Share(const std::shared_ptr<Connection>& connection,
+                                               int width, int height) {
+  Connection& c = *connection;
+  Display* d = c.display.get();
+  if (!c.shm || width < 1 || height < 1) return std::nullopt;
+  auto segment = std::make_shared<Segment>();
+  segment->connection = connection;
+  segment->image =
+      XShmCreateImage(d, c.visual, static_cast<unsigned>(c.depth), ZPixmap, nullptr, &segment->info,
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!segment->image || segment->image->bits_per_pixel != 32) return std::nullopt;
+  const auto bytes =
+      static_cast<std::size_t>(segment->image->bytes_per_line) * static_cast<std::size_t>(height);
+  segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->info.shmid < 0) return std::nullopt;
+  void* address = shmat(segment->info.shmid, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(segment->info.shmid, IPC_RMID, nullptr);
+    return std::nullopt;
+  }
+  segment->info.shmaddr = segment->image->data = static_cast<char*>(address);
+  segment->info.readOnly = True;
+  const int errors = errorCount;
+  XShmAttach(d, &segment->info);
+  XSync(d, False);
+  // Marked for removal at once: the system frees it when both sides have let go, also when
+  // either ends without doing so.
+  shmctl(segment->info.shmid, IPC_RMID, nullptr);
+  if (errorCount != errors) {
+    c.shm = false;  // a display on another machine: the connection's puts carry the pixels
+    return std::nullopt;
+  }
+  segment->attached = true;
+  std::erase_if(c.segments, [](const std::weak_ptr<Segment>& s) { return s.expired(); });
+  c.segments.push_back(segment);
+  return PixelMemory{reinterpret_cast<std::uint32_t*>(address), segment->image->bytes_per_line,
+                     std::move(segment)};
+}
+
 void DirectWindow::Put(const QImage& image, const QRect& rect) {
   if (destroyed_) return;
   const QRect area = rect & image.rect();
   if (area.isEmpty()) return;
   Display* d = connection_->display.get();
+  for (const std::weak_ptr<Segment>& held : connection_->segments) {
+    const std::shared_ptr<Segment> segment = held.lock();
+    if (!segment || segment->info.shmaddr != reinterpret_cast<const char*>(image.constBits())) {
+      continue;
+    }
+    // The server copies from the segment itself.
+    XShmPutImage(d, connection_->window, connection_->gc, segment->image, area.x(), area.y(),
+                 area.x(), area.y(), static_cast<unsigned>(area.width()),
+                 static_cast<unsigned>(area.height()), False);
+    XFlush(d);
+    return;
+  }
   // The image's 0xFFRRGGBB words are the visual's pixels; Xlib only reads them.
   XImage* picture =
       XCreateImage(d, connection_->visual, static_cast<unsigned>(connection_->depth), ZPixmap, 0,

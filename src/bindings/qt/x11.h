@@ -8,9 +8,12 @@
 #include <QRect>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "bindings/qt/pixel_memory.h"
 
 namespace halvick::qt::x11 {
 
@@ -24,7 +27,10 @@ std::uint64_t RootWindowId();
 // An X window that the saver draws into directly, over a connection of its own to the
 // display: a window of another program (XScreenSaver's, the root window), or the saver's own
 // window, where a put costs a fraction of a repaint through Qt. Reports its size and, when
-// watched, its resizes, exposures and destruction; input is left alone.
+// watched, its resizes, exposures and destruction; input is left alone. Where the server
+// offers MIT-SHM and can attach this process's memory (a local display), the pixels are put
+// from memory the server reads itself (SharedPixels), without passing them through the
+// connection.
 class DirectWindow {
  public:
   // Opens the display and the window; nothing, with the reason in error, when either fails
@@ -46,8 +52,20 @@ class DirectWindow {
   std::optional<bool> OnPrimaryMonitor() const;
   // The connection's file descriptor, to watch for events.
   int ConnectionFd() const;
+  // The refresh rate of the RandR monitor (its CRTC's mode) under the window's centre, in
+  // hertz; 0 where the server reports none (Xvfb's own mode).
+  double RefreshRate() const;
 
-  // Copies the rectangle of the image to the same place in the window.
+  // Gives memory for width x height pixels that the X server reads from when they are put
+  // (a MIT-SHM segment attached to it), or nothing where it cannot be had (no MIT-SHM, a
+  // display on another machine). Each block stays attached, and the connection open, until
+  // the last copy of its owner goes, also after this window; so does the allocator.
+  using Allocator = std::function<std::optional<PixelMemory>(int width, int height)>;
+  Allocator SharedPixels() const;
+
+  // Copies the rectangle of the image to the same place in the window: from the server's
+  // side when the image's pixels are SharedPixels of this window, else through the
+  // connection.
   void Put(const QImage& image, const QRect& rect);
 
   // What happened to the window since the last call.
@@ -61,9 +79,12 @@ class DirectWindow {
 
  private:
   struct Connection;
-  explicit DirectWindow(std::unique_ptr<Connection> connection);
+  struct Segment;
+  explicit DirectWindow(std::shared_ptr<Connection> connection);
+  static std::optional<PixelMemory> Share(const std::shared_ptr<Connection>& connection, int width,
+                                          int height);
 
-  std::unique_ptr<Connection> connection_;
+  std::shared_ptr<Connection> connection_;
   QSize size_;
   bool destroyed_ = false;
 };

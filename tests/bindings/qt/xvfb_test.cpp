@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "files.h"
-#include "services/regfile/registry_file.h"
 #include "registry_test_support.h"
+#include "services/regfile/registry_file.h"
 #include "settings/persistence.h"
 #include "temp_folder.h"
 #include "xvfb_support.h"
@@ -160,6 +160,17 @@ TEST_F(ProgramTest, SaverShowsTheMazeASecondCopyEndsAtOnceAndAKeyEndsIt) {
   })) << MissingWalls(expected, shown)
       << " wall pixels missing";
   EXPECT_TRUE(saver->Running());
+
+  // A window over part of it and gone again: the saver's own presents (Qt keeps no image of
+  // the window) put the uncovered part back.
+  const std::uint64_t over = server.MakeWindow(100, 80, 300, 200);
+  ASSERT_TRUE(WaitFor([&] { return MissingWalls(expected, server.Grab()) > 1000; }));
+  server.RemoveWindow(over);
+  EXPECT_TRUE(WaitFor([&] {
+    shown = server.Grab();
+    return MissingWalls(expected, shown) == 0;
+  })) << MissingWalls(expected, shown)
+      << " wall pixels missing once uncovered";
 
   // The second finds the first by its window's title, and without any display by the lock in
   // the runtime folder alone (a copy that got past it would fail to open a display).
