@@ -77,7 +77,7 @@ void PacedYielder::Check(Lane& lane) {
     Park(lane, now, lane.deadline, lane.showNow);
   } else if (now - lane.turnStart >= kPumpInterval ||
              (lane.showNow && now - lane.lastPresent >= lane.frame)) {
-    Turn(lane, now, true);
+    Turn(lane, now, Show::kDue);
   }
 }
 
@@ -93,7 +93,7 @@ void PacedYielder::StepYield() {
   if (Ended() || Busy(lane)) return;
   lane.fresh = true;
   const Duration now = host_.Now();
-  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, true);
+  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, Show::kAged);
 }
 
 bool PacedYielder::PumpInput() {
@@ -101,7 +101,7 @@ bool PacedYielder::PumpInput() {
   if (Ended() || Busy(lane)) return !Ended();
   lane.fresh = true;
   const Duration now = host_.Now();
-  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, false);
+  if (now - lane.turnStart >= kPumpInterval) Turn(lane, now, Show::kNothing);
   return !Ended();
 }
 
@@ -114,18 +114,19 @@ bool PacedYielder::Wait(Duration timeout) {
   return !Ended();
 }
 
-void PacedYielder::Turn(Lane& lane, Duration now, bool show) {
+void PacedYielder::Turn(Lane& lane, Duration now, Show show) {
+  const bool shows = show == Show::kDue || (show == Show::kAged && ShowsAtTurn(lane, now));
   if (&lane != &main_) {
     // The caller's stack handles the events and presents; this lane goes on at its next turn.
     CountMoves(lane);
-    lane.showDue = show;
+    lane.showDue = shows;
     lane.state = Lane::State::kReady;
     strands_->Suspend();
     return;
   }
   lane.turnStart = now;
   lastPump_ = now;
-  if (show) PresentIfDue(lane, now);
+  if (shows) PresentIfDue(lane, now);
   host_.PumpEvents();
   if (lanes_.empty()) return;
   // The other lanes' turns, then a fresh millisecond for the caller's work.
@@ -152,10 +153,21 @@ bool PacedYielder::Pending(Lane& lane) {
   return lane.presenter ? lane.presenter->PresentPending() : host_.PresentPending();
 }
 
+bool PacedYielder::ShowsAtTurn(Lane& lane, Duration now) {
+  if (lane.showNow) return true;
+  if (!Pending(lane)) {
+    lane.pendingSince = Duration::max();
+    return false;
+  }
+  if (lane.pendingSince == Duration::max()) lane.pendingSince = now;
+  return now - lane.pendingSince >= lane.frame;
+}
+
 bool PacedYielder::PresentIfDue(Lane& lane, Duration at) {
   if (at - lane.lastPresent < lane.frame) return false;
   lane.lastPresent = at;
   lane.showNow = false;
+  lane.pendingSince = Duration::max();
   if (lane.presenter) {
     lane.presenter->Present();
   } else {

@@ -119,18 +119,19 @@ class PacedYielder : public Yielder {
     std::function<void()> body;
     std::function<void()> finished;
     Duration deadline{};
-    Duration turnStart{};      // when its turn began: it hands on the thread a millisecond later
-    Duration lastPresent{};    // the time its screen's last present showed
-    Duration wake{};           // parked until then
-    Duration frame{};          // its screen's display frame
-    Duration leastWait{};      // two frames, at least kLeastWait
-    Duration moveGap{};        // the pause time between two of the marker's moves, averaged
-    Duration lastMove{};       // the deadline when moves were last counted
-    std::uint32_t slices = 0;  // pause yields since the clock was last read
-    bool fresh = true;         // the next pause yield starts the deadline from now
-    bool held = false;         // parked with its drawing ahead of the clock: not shown before wake
-    bool showDue = false;      // its drawing may be shown before its next turn
-    bool showNow = false;      // its drawing is due now, not at a deadline (ShowNow)
+    Duration turnStart{};    // when its turn began: it hands on the thread a millisecond later
+    Duration lastPresent{};  // the time its screen's last present showed
+    Duration wake{};         // parked until then
+    Duration frame{};        // its screen's display frame
+    Duration leastWait{};    // two frames, at least kLeastWait
+    Duration moveGap{};      // the pause time between two of the marker's moves, averaged
+    Duration lastMove{};     // the deadline when moves were last counted
+    Duration pendingSince = Duration::max();  // a turn first saw a drawing waiting to be shown
+    std::uint32_t slices = 0;                 // pause yields since the clock was last read
+    bool fresh = true;                        // the next pause yield starts the deadline from now
+    bool held = false;     // parked with its drawing ahead of the clock: not shown before wake
+    bool showDue = false;  // its drawing may be shown before its next turn
+    bool showNow = false;  // its drawing is due now, not at a deadline (ShowNow)
     State state = State::kRunning;
   };
 
@@ -146,12 +147,21 @@ class PacedYielder : public Yielder {
   // How much pause time is drawn ahead before the lane waits to show it: two moves' worth in
   // whole frames, at least a frame and at most the least wait.
   Duration PresentInterval(const Lane& lane) const;
-  // The lane's turn is over: events are handled and the other lanes get theirs; show presents
-  // its drawing first when a frame has passed since its last present.
-  void Turn(Lane& lane, Duration now, bool show);
+  // What a turn shows before the events are handled: nothing (a refresh's input pump), the
+  // lane's drawing when a frame has passed since its last present (a pause's look at the
+  // clock), or that only once ShowsAtTurn allows it (carving's step yields).
+  enum class Show { kNothing, kDue, kAged };
+  // The lane's turn is over: events are handled and the other lanes get theirs, after the
+  // lane's drawing is presented as show says.
+  void Turn(Lane& lane, Duration now, Show show);
   // The lane waits until the deadline; showFirst presents its drawing at once, else it is
   // held until the deadline.
   void Park(Lane& lane, Duration now, Duration deadline, bool showFirst);
+  // Whether a turn during carving shows what is drawn: a complete
+  // picture due now (ShowNow), or a handler's drawing once a frame has passed since a turn
+  // first saw it, so that one made just before a new maze (the window's first exposure)
+  // does not take the frame the maze would have been shown in.
+  bool ShowsAtTurn(Lane& lane, Duration now);
   // Presents the lane's screen, for the time at (now, or the deadline a wait that has just
   // ended was for), when a frame has passed since the time its last present showed; true if
   // it did. Counting from those times, not from when each wait happened to wake, keeps a

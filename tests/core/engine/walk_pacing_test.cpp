@@ -92,12 +92,13 @@ struct WalkFixture {
       if (phase == kPhaseShow || phase == kPhaseSolve) ++f_.walkYields;
       PacedYielder::PauseYield();
     }
-    // With busyCarving, carving takes time and something is drawn meanwhile (a handler's
-    // repaint), which the step yields' pumps present.
+    // Carving takes time, and as the case says something is drawn meanwhile by a handler:
+    // at its first step yield (the window's first exposure) or at every one.
     void StepYield() override {
-      if (f_.busyCarving) {
+      if (f_.carving != Carving::kQuick) {
         f_.host.Clock += 100us;
-        f_.host.Pending = true;
+        if (f_.carving == Carving::kDrawnAtEveryStep || !f_.exposed) f_.host.Pending = true;
+        f_.exposed = true;
       }
       PacedYielder::StepYield();
     }
@@ -135,8 +136,10 @@ struct WalkFixture {
     return walkEnds.empty() ? Duration::zero() : walkEnds.front() - showStarts.front();
   }
 
+  enum class Carving { kQuick, kDrawnAtFirst, kDrawnAtEveryStep };
   int mazes;
-  bool busyCarving = false;
+  Carving carving = Carving::kQuick;
+  bool exposed = false;
   std::vector<Duration> showStarts, walkEnds;
   double moves = 0;
   std::int64_t walkYields = 0;  // the show pause's and the walk's
@@ -207,14 +210,22 @@ TEST(WalkPacingTest, PresentsFollowTheWalkAndThePausesKeepTheirTime) {
 
 // Each new maze is on the screen as soon as its refresh has drawn it: at once when a frame has
 // passed since the last present, else when that frame is over; the first one and the one
-// after each rest alike, whether carving presented something just before or not.
+// after each rest alike. What a handler drew while carving is shown a frame later, unless the
+// maze comes first (the window's first exposure does not take the maze's frame).
 TEST(WalkPacingTest, EachNewMazeIsShownAsSoonAsItIsDrawn) {
-  for (const bool busyCarving : {false, true}) {
+  using Carving = WalkFixture::Carving;
+  const struct {
+    const char* what;
+    Carving carving;
+  } kinds[] = {{"quick carving", Carving::kQuick},
+               {"a drawing at carving's first step", Carving::kDrawnAtFirst},
+               {"a drawing at every step", Carving::kDrawnAtEveryStep}};
+  for (const auto& kind : kinds) {
     for (const int hertz : {30, 60, 144}) {
-      SCOPED_TRACE(testing::Message() << hertz << " Hz" << (busyCarving ? ", busy carving" : ""));
+      SCOPED_TRACE(testing::Message() << hertz << " Hz, " << kind.what);
       const Duration frame = FrameOf(hertz);
       WalkFixture f(0, frame, 3);
-      f.busyCarving = busyCarving;
+      f.carving = kind.carving;
       f.maze.RunCycle(f.screen);
       ASSERT_EQ(f.drawn.size(), 3u);
       for (std::size_t m = 0; m < f.drawn.size(); ++m) {
@@ -227,6 +238,10 @@ TEST(WalkPacingTest, EachNewMazeIsShownAsSoonAsItIsDrawn) {
         const Duration due = std::max(f.drawn[m], last + frame);
         EXPECT_GE(shown->at, due);
         EXPECT_LE(Ms(shown->at - due), 1);
+        // Only a drawing made at every step of the carving is shown while it lasts.
+        if (kind.carving != Carving::kDrawnAtEveryStep) {
+          EXPECT_LE(Ms(shown->at - f.drawn[m]), 1);
+        }
       }
     }
   }
