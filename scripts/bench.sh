@@ -10,7 +10,7 @@ bash scripts/setup.sh
 cmake --preset linux -B build/bench -DHALVICK_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" >/dev/null
 cmake --build build/bench -j "$(nproc)" --target maze_bench one_maze saver_bench refresh_bench \
-  hidpi_bench halvick-maze >/dev/null
+  hidpi_bench halvick-maze wake_floor present_watch bare_window >/dev/null
 bin=build/bench/bench
 
 echo "== Machine"
@@ -89,3 +89,9 @@ echo "== On two monitors of 1920 x 1080: the saver's CPU with a maze animating o
 echo "   monitor, in turn with the same seed (and the bare X11 loop beside each)"
 python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --two-monitors --seed 5 \
   --runs "${RUNS:-3}" --floor "$bin/wake_floor"
+echo
+echo "== The walk's presents from outside (X DAMAGE) at delays 150, 30 and 10 on a 60 Hz screen,"
+echo "   the CPU beside bench/wake_floor at the saver's present rate, the first complete maze"
+echo "   beside a bare Qt full-screen window, and VmHWM at 1920 x 1080 and 3840 x 2160 beside it"
+python3 bench/present_bench.py build/bench/src/bindings/qt/halvick-maze --tools "$bin" \
+  --rounds "${RUNS:-3}" --memory
