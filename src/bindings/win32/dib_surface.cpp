@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bindings/win32/monitors.h"
+
 namespace halvick::win32 {
 
-// The backing image: a top-down 32-bit DIB section selected into a memory DC.
+// The backing image: a top-down 32-bit DIB section, selected into a memory DC for drawing the
+// picture into it; presents put its bits straight on the window's DC.
 struct DibSurface::Backing {
   HDC Dc = nullptr;
   HBITMAP Bitmap = nullptr;
@@ -156,9 +159,25 @@ void DibSurface::PaintRegion(void* dcHandle, int left, int top, int right, int b
   top = std::max(top, 0);
   right = std::min(right, raster.Width());
   bottom = std::min(bottom, raster.Height());
-  if (left >= right || top >= bottom || !backing_) return;
-  BitBlt(static_cast<HDC>(dcHandle), left, top, right - left, bottom - top, backing_->Dc, left, top,
-         SRCCOPY);
+  if (left >= right || top >= bottom || !backing_ || !backing_->Bits) return;
+  // The rows of the rectangle as a top-down DIB of their own, the section's full width: its
+  // source is then the whole of those rows, whichever corner the system counts from.
+  const int rows = bottom - top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = backing_->Width;
+  info.bmiHeader.biHeight = -rows;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(static_cast<HDC>(dcHandle), left, top, static_cast<DWORD>(right - left),
+                    static_cast<DWORD>(rows), left, 0, 0, static_cast<UINT>(rows),
+                    backing_->Bits + static_cast<std::ptrdiff_t>(top) * backing_->Width, &info,
+                    DIB_RGB_COLORS);
+}
+
+FrameHost::Duration DibSurface::Frame() const {
+  return window_ ? MonitorFrame(window_) : FrameHost::Duration::zero();
 }
 
 void DibSurface::Present() {

@@ -25,11 +25,14 @@ class DibSurface : public RasterSurface, public Presenter {
   // A new backing image of the size in device pixels at the scale set before (the monitor's
   // DPI / 96), cleared to the background colour; the logical size is the largest that fits.
   void Resize(int width, int height);
-  // Copies device pixels [left, right) x [top, bottom) of the image to the DC.
+  // Puts device pixels [left, right) x [top, bottom) of the image on the DC, straight from the
+  // section's bits (SetDIBitsToDevice).
   void PaintRegion(void* dc, int left, int top, int right, int bottom);
 
   void Present() override;
   bool Pending() const override { return HasDirty(); }
+  // The refresh rate of its window's monitor.
+  FrameHost::Duration Frame() const override;
 
  protected:
   std::optional<PictureSize> ReadPicture(const std::string& path) override;

@@ -115,6 +115,30 @@ std::optional<DesktopRect> MonitorPlaceOf(void* window) {
   return ToDesktopRect(info.rcMonitor);
 }
 
+std::chrono::nanoseconds MonitorFrame(void* window) {
+  DWORD hertz = 0;
+  if (Api().OfWindow && Api().Info) {
+    MONITORINFOEXA info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = Api().OfWindow(static_cast<HWND>(window), MONITOR_DEFAULTTONEAREST);
+    if (monitor && Api().Info(monitor, &info)) {
+      DEVMODEA mode{};
+      mode.dmSize = sizeof mode;
+      if (EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) {
+        hertz = mode.dmDisplayFrequency;
+      }
+    }
+  }
+  if (hertz <= 1) {
+    HDC screen = GetDC(nullptr);
+    const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    hertz = refresh > 1 ? static_cast<DWORD>(refresh) : 0;
+  }
+  if (hertz <= 1) return std::chrono::nanoseconds::zero();
+  return std::chrono::nanoseconds(1'000'000'000 / hertz);
+}
+
 ScreenPoint PointerPosition() {
   POINT point{};
   if (!GetCursorPos(&point)) return {};

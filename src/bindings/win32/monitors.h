@@ -3,6 +3,7 @@
 // The monitors of the desktop as the Win32 binding sees them, for placing its windows: the
 // dialogs by the work areas, the saver's windows by the monitors' places and resolutions.
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,11 @@ std::vector<MonitorInfo> DisplayMonitors();
 
 // The place of the monitor nearest to the window; nothing where the system cannot say.
 std::optional<DesktopRect> MonitorPlaceOf(void* window);
+
+// One display frame of the monitor nearest to the window: its refresh rate from the display
+// settings of its device (EnumDisplaySettingsA, ENUM_CURRENT_SETTINGS), else the screen's
+// (VREFRESH); zero where neither reports one (0 and 1 stand for the hardware's default).
+std::chrono::nanoseconds MonitorFrame(void* window);
 
 // Where the pointer is on the desktop.
 ScreenPoint PointerPosition();

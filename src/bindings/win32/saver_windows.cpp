@@ -74,6 +74,7 @@ class SaverWindows::MonitorWindow final : public ScreenPresenter {
 
   void Present() override { surface_.Present(); }
   bool PresentPending() override { return surface_.Pending(); }
+  std::chrono::nanoseconds Frame() const override { return surface_.Frame(); }
 
   void* Window() const { return window_; }
   DibSurface& Surface() { return surface_; }

@@ -123,14 +123,6 @@ Win32FrameHost::Win32FrameHost() {
   ticksPerSecond_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
 }
 
-FrameHost::Duration Win32FrameHost::Frame() const {
-  HDC screen = GetDC(nullptr);
-  const int refresh = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
-  if (refresh <= 1) return Duration::zero();
-  return std::chrono::nanoseconds(1'000'000'000 / refresh);
-}
-
 FrameHost::Duration Win32FrameHost::Now() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);

@@ -74,6 +74,8 @@ class Presenter {
   virtual void Present() = 0;
   // Whether anything drawn waits to be shown.
   virtual bool Pending() const = 0;
+  // One display frame of the monitor it shows on; zero where none is reported.
+  virtual FrameHost::Duration Frame() const { return FrameHost::Duration::zero(); }
 };
 
 // The system's clock (QueryPerformanceCounter), timed wait (MsgWaitForMultipleObjects),
@@ -93,8 +95,8 @@ class Win32FrameHost : public FrameHost {
     if (presenter_) presenter_->Present();
   }
   bool PresentPending() override { return presenter_ && presenter_->Pending(); }
-  // The screen's refresh rate where the system reports it (VREFRESH).
-  Duration Frame() const override;
+  // The refresh rate of the presenter's monitor, where the system reports it.
+  Duration Frame() const override { return presenter_ ? presenter_->Frame() : Duration::zero(); }
 
  private:
   Presenter* presenter_ = nullptr;
