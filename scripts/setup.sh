@@ -14,8 +14,9 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool imagemagick
   # xrdb, for the tests of a desktop scaled by its Xft.dpi resource.
   x11-xserver-utils
-  # Qt's Wayland platform, and its tests under a headless compositor: screenshots, keys.
-  qt6-wayland sway grim wtype
+  # Qt's Wayland platform, and its tests under a headless compositor: screenshots, keys. Qt's
+  # private QPA headers give the Wayland display and the windows' surfaces to present to.
+  qt6-wayland qt6-base-private-dev sway grim wtype
   # The idle watcher: the Wayland protocols' files and wayland-scanner, X11's screen-saver
   # extension; for its tests a private session bus with a caller (gdbus) and GNOME's
   # compositor, headless.

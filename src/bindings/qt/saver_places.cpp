@@ -50,21 +50,38 @@ std::vector<MonitorInfo> Monitors(const QList<QScreen*>& screens, const QScreen*
 
 constexpr auto kReplanDelay = std::chrono::milliseconds(100);
 
-// On X11: the window's X window, drawn into over the binding's own connection, with the
-// surface's image in memory that the server reads itself where it can, and nothing painted
-// through Qt. Made before the surface's first image of the window's size, so that its
-// pixels exist once from the start.
-std::unique_ptr<x11::DirectWindow> PresentDirectly(SaverWidget& widget, ImageSurface& surface) {
-  std::string error;
-  auto direct = x11::DirectWindow::Open(widget.winId(), error, false);
-  if (direct) {
-    widget.PresentDirectly();
-    surface.SetAllocator(direct->SharedPixels());
+}  // namespace
+
+void DirectPresenter::Open(SaverWidget& widget, ImageSurface& surface, bool onX11,
+                           bool fullScreen) {
+  ImageSurface::Allocator allocator;
+  if (onX11) {
+    std::string error;
+    x11_ = x11::DirectWindow::Open(widget.winId(), error, false);
+    if (x11_) allocator = x11_->SharedPixels();
+  } else if (fullScreen) {
+    wayland_ = wayland::DirectSurface::Open();
+    if (wayland_) allocator = wayland_->SharedPixels();
   }
-  return direct;
+  if (!allocator) return;
+  widget.PresentDirectly();
+  surface.SetAllocator(std::move(allocator));
 }
 
-}  // namespace
+void DirectPresenter::Present(SaverWidget& widget, ImageSurface& surface) {
+  if (x11_) {
+    x11_->Put(surface.Image(), surface.TakeDirty());
+  } else if (wayland_) {
+    wayland_->Put(widget.windowHandle(), surface.Image(), surface.TakeDirty());
+  } else {
+    widget.Present();
+  }
+}
+
+void DirectPresenter::Close() {
+  x11_.reset();
+  wayland_.reset();
+}
 
 FrameHost::Duration FrameOfRate(double hertz) {
   if (!(hertz > 0)) return FrameHost::Duration::zero();
@@ -75,7 +92,7 @@ MonitorWindow::MonitorWindow(SaverWindow& saver, PacedYielder& yielder, Qt::Wind
                              bool onX11)
     : yielder_(yielder), onX11_(onX11), widget_(surface_, saver, InputRule::kDismiss) {
   widget_.setWindowFlags(flags);
-  if (onX11) direct_ = PresentDirectly(widget_, surface_);
+  direct_.Open(widget_, surface_, onX11, true);
 }
 
 MonitorWindow::~MonitorWindow() = default;
@@ -102,13 +119,7 @@ bool MonitorWindow::Start(MonitorMazes& mazes, std::function<void()> released) {
   return true;
 }
 
-void MonitorWindow::Present() {
-  if (direct_) {
-    direct_->Put(surface_.Image(), surface_.TakeDirty());
-  } else {
-    widget_.Present();
-  }
-}
+void MonitorWindow::Present() { direct_.Present(widget_, surface_); }
 
 std::chrono::nanoseconds MonitorWindow::Frame() const {
   return screen_ ? FrameOfRate(screen_->refreshRate()) : FrameHost::Duration::zero();
@@ -121,7 +132,7 @@ void MonitorWindow::Show(bool grabKeyboard) {
 }
 
 void MonitorWindow::Hide() {
-  direct_.reset();
+  direct_.Close();
   widget_.hide();
 }
 
@@ -138,13 +149,13 @@ ScreenPlace::ScreenPlace(QApplication& app, ImageSurface& surface, Program& prog
   if (!mode.FullScreen) {
     widget_.setWindowIcon(ProgramIcons());
     widget_.resize(960, 600);
-    if (onX11_) direct_ = PresentDirectly(widget_, surface_);
+    direct_.Open(widget_, surface_, onX11_, false);
     surface.Resize(960, 600, widget_.devicePixelRatioF());
     return;
   }
   // Frameless and above other windows, with no taskbar entry.
   widget_.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  if (onX11_) direct_ = PresentDirectly(widget_, surface_);
+  direct_.Open(widget_, surface_, onX11_, true);
   QScreen* primary = app.primaryScreen();
   firstScreen_ = primary;
   first_.Place = {primary->geometry().x(), primary->geometry().y(), primary->geometry().width(),
@@ -263,13 +274,7 @@ void ScreenPlace::Plan() {
   for (std::size_t index : covered) Cover(screens[static_cast<qsizetype>(index)]);
 }
 
-void ScreenPlace::Present() {
-  if (direct_) {
-    direct_->Put(surface_.Image(), surface_.TakeDirty());
-  } else {
-    widget_.Present();
-  }
-}
+void ScreenPlace::Present() { direct_.Present(widget_, surface_); }
 
 FrameHost::Duration ScreenPlace::Frame() const {
   const QScreen* screen = mode_.FullScreen ? firstScreen_.data() : widget_.screen();

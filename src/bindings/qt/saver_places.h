@@ -15,6 +15,7 @@
 
 #include "bindings/qt/image_surface.h"
 #include "bindings/qt/saver_widgets.h"
+#include "bindings/qt/wayland_present.h"
 #include "bindings/qt/x11.h"
 #include "host/monitor_mazes.h"
 #include "host/monitors.h"
@@ -68,6 +69,25 @@ struct ScreenMode {
 inline constexpr ScreenMode kFullScreen{InputRule::kDismiss, true};
 inline constexpr ScreenMode kOwnWindow{InputRule::kQuitKeys, false};
 
+// A presenter of the binding's own for a saver window, where one can be had, straight from
+// the surface's image, which then lies in memory the display server reads itself, so that its
+// pixels exist once and Qt keeps no image of the window: on X11 puts into the X window, on
+// Wayland (full screen, where Qt draws no decorations into its buffer) attaches to the
+// window's surface. Where none can be had, Qt repaints the window from the image.
+class DirectPresenter {
+ public:
+  // Made before the surface's first image of the window's size.
+  void Open(SaverWidget& widget, ImageSurface& surface, bool onX11, bool fullScreen);
+  // Shows what was drawn since the last call: directly, else through Qt (update()).
+  void Present(SaverWidget& widget, ImageSurface& surface);
+  // The window goes: nothing more is presented directly.
+  void Close();
+
+ private:
+  std::unique_ptr<x11::DirectWindow> x11_;
+  std::unique_ptr<wayland::DirectSurface> wayland_;
+};
+
 // A further monitor's window, full screen: its own image surface under its own maze, a
 // saver window over it that takes input as the first one's does, and its presents.
 class MonitorWindow : public ScreenPresenter {
@@ -97,7 +117,7 @@ class MonitorWindow : public ScreenPresenter {
   bool onX11_;
   ImageSurface surface_;
   SaverWidget widget_;
-  std::unique_ptr<x11::DirectWindow> direct_;
+  DirectPresenter direct_;
   MonitorMaze* maze_ = nullptr;
   MazeArea area_;
   QPointer<QScreen> screen_;
@@ -113,9 +133,9 @@ class ScreenPlace : public SaverPlace {
               ScreenMode mode);
   ~ScreenPlace() override;
 
-  // On X11 what changed goes straight into the window over a connection of the binding's
-  // own, which costs a fraction of a repaint through Qt, from memory the server reads
-  // itself where it can; elsewhere (Wayland) it is repainted through Qt.
+  // What changed goes straight to the window (DirectPresenter): on X11 over a connection of
+  // the binding's own, which costs a fraction of a repaint through Qt; on Wayland, full
+  // screen, as a buffer attached to its surface. Elsewhere it is repainted through Qt.
   void Present() override;
   FrameHost::Duration Frame() const override;
   // Tells the saver window where the pointer is, shows the windows and, full screen, grabs
@@ -143,7 +163,7 @@ class ScreenPlace : public SaverPlace {
   std::vector<std::unique_ptr<CoverWidget>> covers_;
   std::vector<std::unique_ptr<MonitorWindow>> monitors_;
   std::vector<std::unique_ptr<MonitorWindow>> leaving_;  // removed, until their mazes let go
-  std::unique_ptr<x11::DirectWindow> direct_;
+  DirectPresenter direct_;
   MonitorMode monitorMode_ = MonitorMode::kPrimary;
   bool arranged_ = false;
   bool shown_ = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "files.h"
+#include "maze/uniform_random.h"
 #include "registry_test_support.h"
 #include "services/regfile/registry_file.h"
 #include "settings/persistence.h"
@@ -306,15 +307,48 @@ class WaylandTest : public ::testing::Test {
     settingsBytes = test::ReadFileBytes(settings);
   }
 
-  // The maze the saver shows on the primary output, drawn by --snapshot.
-  QImage Expected(int seed) {
+  // A maze of the seed at the logical size and scale, drawn by --snapshot.
+  QImage Snapshot(int width, int height, int scale, std::uint64_t seed) {
     const fs::path file = sway->Home() / "expected.png";
     auto snapshot = sway->Run({"--snapshot", file.string(), "--size",
-                               std::to_string(kPrimaryWidth) + "x" + std::to_string(kPrimaryHeight),
-                               "--seed", std::to_string(seed)});
+                               std::to_string(width) + "x" + std::to_string(height), "--scale",
+                               std::to_string(scale), "--seed", std::to_string(seed)});
     const auto status = snapshot->Wait();
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The maze the saver shows on the primary output.
+  QImage Expected(int seed) {
+    return Snapshot(kPrimaryWidth, kPrimaryHeight, 1, static_cast<std::uint64_t>(seed));
+  }
+
+  // The maze of the saver's n-th window on a further output (1 for the first it makes) in a
+  // run of the seed, at the other output's size and scale.
+  QImage ExpectedOther(int seed, std::uint32_t n) {
+    return Snapshot(kOtherWidth, kOtherHeight, kOtherScale,
+                    UniformRandom::DerivedSeed(static_cast<std::uint64_t>(seed), n));
+  }
+
+  // The other output shows that maze pixel for pixel, at its device pixels (every wall where
+  // --snapshot has it, no pixel but the maze's colours); with walked, the solver's marker
+  // has left its colours on it.
+  bool ShowsOnOther(const QImage& expected, bool walked, std::string& seen) {
+    const QImage other = sway->Shot("HEADLESS-2");
+    if (other.size() != expected.size()) {
+      seen = "the other output is " + std::to_string(other.width()) + "x" +
+             std::to_string(other.height());
+      return false;
+    }
+    const int missing = test::MissingPixels(expected, other, kWall);
+    const int marked = test::CountPixels(other, other.rect(), kAhead) +
+                       test::CountPixels(other, other.rect(), kBacktrack);
+    const int foreign = other.width() * other.height() - marked -
+                        test::CountPixels(other, other.rect(), kWall) -
+                        test::CountPixels(other, other.rect(), kBackground);
+    seen = std::to_string(missing) + " wall pixels missing on the other output, " +
+           std::to_string(marked) + " of the marker, " + std::to_string(foreign) + " other";
+    return missing == 0 && foreign == 0 && (!walked || marked > 0);
   }
 
   // Every wall of the maze at its place on the primary output (the window covers it edge to
@@ -357,7 +391,7 @@ class WaylandTest : public ::testing::Test {
 };
 
 TEST_F(WaylandTest, SaverShowsAMazeOnEveryOutputASecondCopyEndsAtOnceAndAKeyOnEitherEndsIt) {
-  const QImage expected = Expected(9);
+  const QImage expected = Expected(9), other = ExpectedOther(9, 1);
   ASSERT_GT(test::CountPixels(expected, expected.rect(), kWall), 1000);
   // An X display as a Wayland session with Xwayland has one: the saver must not use it.
   test::TempFolder logs;
@@ -367,6 +401,8 @@ TEST_F(WaylandTest, SaverShowsAMazeOnEveryOutputASecondCopyEndsAtOnceAndAKeyOnEi
   auto saver = sway->Run({"/S", "--seed", "9"});
   std::string seen;
   EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "every"); })) << seen;
+  // The scale-2 output's maze one to one on its device pixels, also as the marker walks.
+  EXPECT_TRUE(WaitFor([&] { return ShowsOnOther(other, true, seen); })) << seen;
   ASSERT_TRUE(saver->Running());
 
   // No client sees another's window titles here: the lock alone stops the second copy.
@@ -408,6 +444,7 @@ TEST_F(WaylandTest, KilledOnResumeItEndsAtOnceSavingNothingAndTheNextStarts) {
 // on, and within a second or two the output shows a maze of its size at its scale again.
 TEST_F(WaylandTest, AnOutputThatGoesComesBackAndChangesSizeIsCoveredAgain) {
   const QImage expected = Expected(7);
+  const QImage first = ExpectedOther(7, 1), second = ExpectedOther(7, 2);
   auto saver = sway->Run({"/S", "--seed", "7"});
   std::string seen;
   ASSERT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "before"); })) << seen;
@@ -418,31 +455,44 @@ TEST_F(WaylandTest, AnOutputThatGoesComesBackAndChangesSizeIsCoveredAgain) {
   EXPECT_TRUE(saver->Running());
   ASSERT_TRUE(sway->Command("output HEADLESS-2 enable"));
   EXPECT_TRUE(WaitFor([&] { return CoversBothOutputs(expected, seen, true, "back"); }, 3s)) << seen;
-  // Half the size: a maze of the new size, the output wholly covered.
-  ASSERT_TRUE(sway->Command("output HEADLESS-2 resolution " + std::to_string(kOtherWidth) + "x" +
-                            std::to_string(kOtherHeight)));
-  std::string small;
-  const bool covered = WaitFor(
-      [&] {
-        const QImage other = sway->Shot("HEADLESS-2");
-        if (other.size() != QSize(kOtherWidth, kOtherHeight)) return false;
-        const int walls = test::CountPixels(other, other.rect(), kWall);
-        const int foreign = other.width() * other.height() - walls -
-                            test::CountPixels(other, other.rect(), kBackground) -
-                            test::CountPixels(other, other.rect(), kAhead) -
-                            test::CountPixels(other, other.rect(), kBacktrack);
-        // A maze laid out for the new size has its border inside the output on every side,
-        // where the old one's would run off it.
-        const bool bordered = test::BorderedByWalls(other, kWall);
-        small = std::to_string(walls) + " walls, " + std::to_string(foreign) + " other pixels, " +
-                (bordered ? "a border on every side" : "no border on some side");
-        if (foreign != 0 || walls < 300 || !bordered) return false;
-        other.save(QString::fromStdString(
-            (fs::path(HALVICK_SHOT_FOLDER) / "wayland-resized-other.png").string()));
-        return true;
-      },
-      3s);
-  EXPECT_TRUE(covered) << small;
+  // At the output's scale, pixel for pixel: the maze of the window made anew for it (the
+  // run's second on a further output), or of the first where the output never went (sway
+  // 1.7 fails to disable a headless output, and says so in its log).
+  EXPECT_TRUE(WaitFor(
+      [&] { return ShowsOnOther(second, false, seen) || ShowsOnOther(first, false, seen); }, 3s))
+      << seen;
+  // Half the size, then scale 1 at that size: each time a maze of the new size at the new
+  // scale (a new buffer, attached at that scale), the output wholly covered.
+  const std::string mode = std::to_string(kOtherWidth) + "x" + std::to_string(kOtherHeight);
+  for (const char* change : {"resolution", "scale"}) {
+    SCOPED_TRACE(change);
+    ASSERT_TRUE(sway->Command(std::string("output HEADLESS-2 ") +
+                              (change == std::string("scale") ? "scale 1" : "resolution " + mode)));
+    std::string small;
+    const bool covered = WaitFor(
+        [&] {
+          const QImage other = sway->Shot("HEADLESS-2");
+          if (other.size() != QSize(kOtherWidth, kOtherHeight)) return false;
+          const int walls = test::CountPixels(other, other.rect(), kWall);
+          const int foreign = other.width() * other.height() - walls -
+                              test::CountPixels(other, other.rect(), kBackground) -
+                              test::CountPixels(other, other.rect(), kAhead) -
+                              test::CountPixels(other, other.rect(), kBacktrack);
+          // A maze laid out for the new size has its border inside the output on every side,
+          // where the old one's would run off it, and one shown at the wrong scale would
+          // leave part of the output to the desktop or lose its edges.
+          const bool bordered = test::BorderedByWalls(other, kWall);
+          small = std::to_string(walls) + " walls, " + std::to_string(foreign) + " other pixels, " +
+                  (bordered ? "a border on every side" : "no border on some side");
+          if (foreign != 0 || walls < 300 || !bordered) return false;
+          other.save(QString::fromStdString(
+              (fs::path(HALVICK_SHOT_FOLDER) / ("wayland-" + std::string(change) + "-other.png"))
+                  .string()));
+          return true;
+        },
+        3s);
+    EXPECT_TRUE(covered) << small;
+  }
   EXPECT_TRUE(saver->Running());
   sway->Focus("HEADLESS-2");
   sway->Type("a");
