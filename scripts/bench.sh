@@ -95,3 +95,9 @@ echo "   the CPU beside bench/wake_floor at the saver's present rate, the first 
 echo "   beside a bare Qt full-screen window, and VmHWM at 1920 x 1080 and 3840 x 2160 beside it"
 python3 bench/present_bench.py build/bench/src/bindings/qt/halvick-maze --tools "$bin" \
   --rounds "${RUNS:-3}" --memory
+echo
+echo "== On Wayland, under a headless sway of one output: VmHWM at 1920 x 1080 and at 3840 x 2160"
+echo "   at scale 2 beside a bare Qt full-screen window, and the CPU over 20 s of the walk at"
+echo "   delays 150 and 10"
+python3 bench/wayland_bench.py build/bench/src/bindings/qt/halvick-maze --bare "$bin/bare_window" \
+  --rounds "${RUNS:-3}"
