@@ -20,7 +20,7 @@ constexpr FrameHost::Duration kLongestFrame = std::chrono::milliseconds(50);
 PacedYielder::PacedYielder(FrameHost& host, StrandHost* strands)
     : host_(host), strands_(strands), lastPump_(-kLongAgo) {
   main_.turnStart = -kLongAgo;
-  main_.lastPresent = -kLongAgo;
+  main_.lastPresent = main_.presentedAt = -kLongAgo;
   ReadFrame(main_);
   main_.moveGap = main_.leastWait;
 }
@@ -44,6 +44,7 @@ void PacedYielder::Restart(Lane& lane) {
   // walk's pace is measured afresh.
   ReadFrame(lane);
   lane.moveGap = lane.leastWait;
+  lane.followsWalk = false;
   lane.lastMove = lane.deadline;
   TakeMoves();
 }
@@ -54,8 +55,28 @@ void PacedYielder::CountMoves(Lane& lane) {
   const Duration gap =
       std::clamp((lane.deadline - lane.lastMove) / moves, Duration::zero(), lane.leastWait);
   lane.lastMove = lane.deadline;
+  lane.unshown += moves;
   // About the last eight looks that saw a move: the walk's pace, not one try's luck.
   lane.moveGap += (gap - lane.moveGap) / 8;
+  lane.followsWalk = kMovesPerPresent * lane.moveGap < lane.leastWait;
+}
+
+bool PacedYielder::HoldToScreen(Lane& lane, Duration now) {
+  if (!lane.followsWalk || lane.unshown < kMovesPerPresent) return false;
+  if (!Pending(lane)) {
+    lane.unshown = 0;  // what they drew is on the screen already
+    return false;
+  }
+  // Shown a frame after the last present was put, and the walk goes on from then, not from
+  // its own deadline.
+  const Duration at = std::max(lane.deadline, lane.presentedAt + lane.frame);
+  lane.deadline = at;
+  if (at > now) {
+    Park(lane, now, at, false);
+  } else {
+    Turn(lane, now, Show::kDue);
+  }
+  return true;
 }
 
 PacedYielder::Duration PacedYielder::PresentInterval(const Lane& lane) const {
@@ -69,6 +90,7 @@ void PacedYielder::Check(Lane& lane) {
   const Duration now = host_.Now();
   if (lane.deadline + kCatchUp < now) lane.deadline = now;
   CountMoves(lane);
+  if (HoldToScreen(lane, now)) return;
   const bool pending = Pending(lane);
   if (!pending) lane.showNow = false;
   const Duration least = pending ? PresentInterval(lane) : kQuietWait;
@@ -126,7 +148,7 @@ void PacedYielder::Turn(Lane& lane, Duration now, Show show) {
   }
   lane.turnStart = now;
   lastPump_ = now;
-  if (shows) PresentIfDue(lane, now);
+  if (shows) PresentIfDue(lane, now, now);
   host_.PumpEvents();
   if (lanes_.empty()) return;
   // The other lanes' turns, then a fresh millisecond for the caller's work.
@@ -163,9 +185,11 @@ bool PacedYielder::ShowsAtTurn(Lane& lane, Duration now) {
   return now - lane.pendingSince >= lane.frame;
 }
 
-bool PacedYielder::PresentIfDue(Lane& lane, Duration at) {
+bool PacedYielder::PresentIfDue(Lane& lane, Duration at, Duration now) {
   if (at - lane.lastPresent < lane.frame) return false;
   lane.lastPresent = at;
+  lane.presentedAt = now;
+  lane.unshown = 0;
   lane.showNow = false;
   lane.pendingSince = Duration::max();
   if (lane.presenter) {
@@ -180,7 +204,7 @@ void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
   waiting_ = true;
   // A pause drew ahead of the clock: what it drew is due when its wait ends, not before.
   bool held = !showFirst;
-  bool presented = showFirst && PresentIfDue(main_, now);
+  bool presented = showFirst && PresentIfDue(main_, now, now);
   while (!Ended() && now < deadline) {
     // What was drawn too soon after the last frame (or by a handler during the wait) is
     // shown when that frame is over, not at the end of a long wait.
@@ -198,8 +222,8 @@ void PacedYielder::WaitUntil(Duration now, Duration deadline, bool showFirst) {
     // Woken at a lane's time, this wait's own drawing is still ahead of the clock.
     if (!forLanes) held = false;
     // Woken at the deadline, what was drawn for it is shown as of then.
-    presented =
-        !Ended() && !held && host_.PresentPending() && PresentIfDue(main_, std::min(now, deadline));
+    presented = !Ended() && !held && host_.PresentPending() &&
+                PresentIfDue(main_, std::min(now, deadline), now);
     if (!lanes_.empty()) {
       RunLanes();
       now = host_.Now();
@@ -239,11 +263,11 @@ void PacedYielder::RunLanes() {
         lane.held = false;
         at = std::min(now, lane.wake);
       } else if (!lane.held && Pending(lane)) {
-        PresentIfDue(lane, now);
+        PresentIfDue(lane, now, now);
       }
     }
     if (lane.state != Lane::State::kReady) continue;
-    if (lane.showDue && !Ended() && Pending(lane)) PresentIfDue(lane, at);
+    if (lane.showDue && !Ended() && Pending(lane)) PresentIfDue(lane, at, now);
     lane.showDue = false;
     lane.state = Lane::State::kRunning;
     lane.turnStart = now;
@@ -284,7 +308,7 @@ bool PacedYielder::StartLane(std::function<void()> body, ScreenPresenter& presen
   raw->presenter = &presenter;
   raw->body = std::move(body);
   raw->finished = std::move(finished);
-  raw->lastPresent = -kLongAgo;
+  raw->lastPresent = raw->presentedAt = -kLongAgo;
   ReadFrame(*raw);
   raw->moveGap = raw->leastWait;
   raw->state = Lane::State::kReady;

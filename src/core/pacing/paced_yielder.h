@@ -24,7 +24,10 @@ namespace halvick {
 // show anything, so the wait is put off until 100 ms is owed (input wakes a wait anyway).
 // Presents follow the walk: while the solver's marker moves faster than once per half the
 // least wait, the wait before a present shortens to two moves' worth of pause time, in whole
-// display frames, so that a present carries about two cells, up to one present per frame. A
+// display frames, so that a present carries about two cells, up to one present per frame.
+// A walk faster than two moves a frame is held to the screen: after its second move since
+// the last present it waits for the next frame, which shows both, so that no present carries
+// more than two cells at any delay; the time that wait adds to the pauses is not made up. A
 // complete picture drawn before a pause (ShowNow: a new maze) is shown at once.
 // Carving's step yields pump the events about once a millisecond. What was drawn is presented
 // at most once per frame. Once the program has ended (End) a wait is left and every yield
@@ -80,7 +83,10 @@ class PacedYielder : public Yielder {
     if (Ended() || Busy(lane)) return;
     if (lane.fresh) Restart(lane);
     lane.deadline += kSlice;
-    if (++lane.slices >= kSlicesPerCheck) Check(lane);
+    if (++lane.slices >= kSlicesPerCheck ||
+        (lane.followsWalk && lane.unshown + MovesSinceTaken() >= kMovesPerPresent)) {
+      Check(lane);
+    }
   }
 
   // Called once every kStepInterval carving steps: pumps the events (presenting what is due)
@@ -119,13 +125,16 @@ class PacedYielder : public Yielder {
     std::function<void()> body;
     std::function<void()> finished;
     Duration deadline{};
-    Duration turnStart{};    // when its turn began: it hands on the thread a millisecond later
-    Duration lastPresent{};  // the time its screen's last present showed
-    Duration wake{};         // parked until then
-    Duration frame{};        // its screen's display frame
-    Duration leastWait{};    // two frames, at least kLeastWait
-    Duration moveGap{};      // the pause time between two of the marker's moves, averaged
-    Duration lastMove{};     // the deadline when moves were last counted
+    Duration turnStart{};       // when its turn began: it hands on the thread a millisecond later
+    Duration lastPresent{};     // the time its screen's last present showed
+    Duration presentedAt{};     // the clock's reading when that present was put
+    Duration wake{};            // parked until then
+    Duration frame{};           // its screen's display frame
+    Duration leastWait{};       // two frames, at least kLeastWait
+    Duration moveGap{};         // the pause time between two of the marker's moves, averaged
+    Duration lastMove{};        // the deadline when moves were last counted
+    std::uint32_t unshown = 0;  // the marker's moves counted since its screen's last present
+    bool followsWalk = false;   // its presents follow the walk (two moves within the least wait)
     Duration pendingSince = Duration::max();  // a turn first saw a drawing waiting to be shown
     std::uint32_t slices = 0;                 // pause yields since the clock was last read
     bool fresh = true;                        // the next pause yield starts the deadline from now
@@ -142,8 +151,12 @@ class PacedYielder : public Yielder {
   void Check(Lane& lane);
   // The screen's frame and least wait, read again.
   void ReadFrame(Lane& lane);
-  // Folds the marker's moves since the last look into the lane's move gap.
+  // Folds the marker's moves since the last look into the lane's move gap and its moves not
+  // yet shown.
   void CountMoves(Lane& lane);
+  // The walk has moved twice since the last present, faster than the frames: waits for the
+  // next frame and shows both moves. False when the walk goes on at its own pace.
+  bool HoldToScreen(Lane& lane, Duration now);
   // How much pause time is drawn ahead before the lane waits to show it: two moves' worth in
   // whole frames, at least a frame and at most the least wait.
   Duration PresentInterval(const Lane& lane) const;
@@ -162,11 +175,11 @@ class PacedYielder : public Yielder {
   // first saw it, so that one made just before a new maze (the window's first exposure)
   // does not take the frame the maze would have been shown in.
   bool ShowsAtTurn(Lane& lane, Duration now);
-  // Presents the lane's screen, for the time at (now, or the deadline a wait that has just
-  // ended was for), when a frame has passed since the time its last present showed; true if
+  // Presents the lane's screen now, for the time at (now, or the deadline a wait that has
+  // just ended was for), when a frame has passed since the time its last present showed; true if
   // it did. Counting from those times, not from when each wait happened to wake, keeps a
   // present a frame apart from the last one from missing its frame by a timer's jitter.
-  bool PresentIfDue(Lane& lane, Duration at);
+  bool PresentIfDue(Lane& lane, Duration at, Duration now);
   bool Pending(Lane& lane);
   // The caller's wait from now for the deadline in the binding's timed wait, presenting what
   // was drawn when it wakes (at the start too, with showFirst) and a frame has passed since

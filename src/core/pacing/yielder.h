@@ -80,6 +80,8 @@ class Yielder {
  protected:
   // The marker's moves since the last call.
   std::uint32_t TakeMoves() { return std::exchange(moves_, 0); }
+  // The marker's moves not yet taken.
+  std::uint32_t MovesSinceTaken() const { return moves_; }
 
  private:
   std::uint32_t moves_ = 0;

@@ -28,7 +28,7 @@ convert -size 50x30 xc:'#ff00ff' -fill '#ffff00' -draw 'rectangle 0,0 9,4' -type
 # The seed and the settings that the driver's case gives the saver (in the registry), as
 # options over an empty registry file: random colours, kept visible, as by default.
 XDG_CONFIG_HOME=$folder/config "$linux" --snapshot "$folder/linux.png" --size 1024x768 --seed 7 \
-  --min-hall-width 9 --max-hall-width 9 --solution-delay 0 \
+  --min-hall-width 32 --max-hall-width 32 --solution-delay 0 \
   --image "$folder/picture.bmp"
 convert "$folder/linux.png" -type TrueColor "BMP3:$folder/linux.bmp"
 

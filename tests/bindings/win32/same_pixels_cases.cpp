@@ -49,12 +49,12 @@ std::vector<COLORREF> ReadBitmap(const std::string& path, int& width, int& heigh
 
 }  // namespace
 
-// "/S --seed 7" with random colours kept visible (the default), hall width 9, no pause before
-// a solver try and one picture: once the solver has reached the exit, the screen holds
-// exactly the snapshot's pixels (walls, the trail markers and the picture, in the colours
-// the core drew and adjusted) for the rest pause. The artefact is the folder with the
-// snapshot (linux.bmp) and the picture (picture.bmp); the last screenshot is left there as
-// wine.bmp.
+// "/S --seed 7" with random colours kept visible (the default), hall width 32 (a walk of some
+// seconds at two cells a frame), no pause before a solver try and one picture: once the solver has
+// reached the exit, the screen holds exactly the snapshot's pixels (walls, the trail markers and
+// the picture, in the colours the core drew and adjusted) for the rest pause. The artefact is the
+// folder with the snapshot (linux.bmp) and the picture (picture.bmp); the last screenshot is left
+// there as wine.bmp.
 void SamePixelsCase(const CaseArguments& run) {
   const std::string folder = run.Artefact + "\\";
   int width = 0, height = 0;
@@ -67,8 +67,8 @@ void SamePixelsCase(const CaseArguments& run) {
 
   DeleteKey(kSettingsKey);
   const std::pair<const char*, const char*> values[] = {{"RandomColors", "True"},
-                                                        {"MinHallWidth", "9"},
-                                                        {"MaxHallWidth", "9"},
+                                                        {"MinHallWidth", "32"},
+                                                        {"MaxHallWidth", "32"},
                                                         {"SolutionDelay", "0"}};
   for (const auto& [name, text] : values) WriteText(kSettingsKey, name, text);
   WriteText(kSettingsKey, "Image0", folder + "picture.bmp");

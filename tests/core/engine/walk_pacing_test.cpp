@@ -1,6 +1,6 @@
 // The run cycle over the paced yielder and a fake clock, as a binding runs it: the walk's
-// presents follow its pace at every delay and refresh rate while its pauses keep their time,
-// and each new maze is shown as soon as it is drawn.
+// presents follow its pace at every delay and refresh rate, two moves each at most, while its
+// pauses keep at least their time, and each new maze is shown as soon as it is drawn.
 
 #include <gtest/gtest.h>
 
@@ -153,12 +153,12 @@ struct WalkFixture {
   Maze maze{settings, random, yielder};
 };
 
-// At every delay and refresh rate the walk's pauses last their slices' time, presents come at
-// most once a frame, and a present carries about two of the marker's moves where the frames
-// allow (a frame holds more once the walk moves faster than twice a frame, since a pause keeps
-// its time); a walk that moves less than twice in the least wait (the default delay, 150, at
-// 60 Hz and up) is shown about once per least wait, 20 times a second, as before.
-TEST(WalkPacingTest, PresentsFollowTheWalkAndThePausesKeepTheirTime) {
+// At every delay and refresh rate presents come at most once a frame and carry at most about
+// two of the marker's moves; a walk that moves less than twice in the least wait (the default
+// delay, 150, at 60 Hz and up) is shown about once per least wait, 20 times a second, as
+// before, at its own pace. A faster walk is held to the screen: its pauses keep at least their
+// time, and it takes no longer than its pauses and two moves a frame together.
+TEST(WalkPacingTest, PresentsFollowTheWalkWithAtMostTwoMovesEach) {
   struct Case {
     float delay;
     int hertz;
@@ -171,9 +171,9 @@ TEST(WalkPacingTest, PresentsFollowTheWalkAndThePausesKeepTheirTime) {
   // (the timer's whole milliseconds make a frame of 60 Hz 17 ms here).
   const Case cases[] = {
       {150, 60, 1.5, 18, 20.1}, {150, 30, 2.0, 12, 18},  {150, 144, 1.5, 18, 20.1},
-      {30, 60, 2.3, 55, 60.1},  {30, 30, 4.6, 28, 30.1}, {30, 144, 2.0, 60, 90},
-      {10, 60, 7, 57, 60.1},    {10, 30, 14, 28, 30.1},  {10, 144, 3, 135, 144.1},
-      {0, 60, 300, 57, 60.1},   {0, 30, 600, 28, 30.1},  {0, 144, 125, 135, 144.1},
+      {30, 60, 2.0, 55, 60.1},  {30, 30, 2.0, 28, 30.1}, {30, 144, 2.0, 60, 90},
+      {10, 60, 2.0, 57, 60.1},  {10, 30, 2.0, 28, 30.1}, {10, 144, 2.0, 135, 144.1},
+      {0, 60, 2.0, 57, 60.1},   {0, 30, 2.0, 28, 30.1},  {0, 144, 2.0, 135, 144.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", " << c.hertz << " Hz");
@@ -182,12 +182,11 @@ TEST(WalkPacingTest, PresentsFollowTheWalkAndThePausesKeepTheirTime) {
     WalkFixture f(c.delay, frame, 1, c.delay > 0 ? 10 : 2);
     f.maze.RunCycle(f.screen);
 
-    // The pauses keep their time: the show pause and the walk last what their yields are
-    // worth, less what the walk ran ahead at its end (under the least wait, shown in the rest
-    // pause).
+    // The pauses keep at least their time: the show pause and the walk last what their
+    // yields are worth, less what the walk ran ahead at its end (under the least wait, shown
+    // in the rest pause).
     const Duration worth = f.walkYields * PacedYielder::kSlice;
     const Duration leastWait = std::max<Duration>(2 * frame, PacedYielder::kLeastWait);
-    EXPECT_LE(Ms(f.WalkTime()), Ms(worth) + 1);
     EXPECT_GE(Ms(f.WalkTime()), Ms(worth - leastWait) - 1);
 
     const std::vector<WalkFixture::Present> walk = f.WalkPresents();
@@ -202,6 +201,12 @@ TEST(WalkPacingTest, PresentsFollowTheWalkAndThePausesKeepTheirTime) {
     const double span = std::chrono::duration<double>(walk.back().at - walk.front().at).count();
     const double perSecond = static_cast<double>(walk.size() - 1) / span;
     const double cells = moves / static_cast<double>(walk.size());
+    // The default delay keeps its own pace; a walk held to the screen waits for no more than
+    // a frame (as the timer waits it, in whole milliseconds) per two moves beyond its pauses.
+    const double screenTime = moves / PacedYielder::kMovesPerPresent *
+                              Ms(std::chrono::ceil<std::chrono::milliseconds>(frame));
+    const bool ownPace = c.delay == 150 && c.hertz >= 60;
+    EXPECT_LE(Ms(f.WalkTime()), Ms(worth) + (ownPace ? 0 : screenTime) + 1);
     EXPECT_LE(cells, c.mostCells);
     EXPECT_GE(perSecond, c.leastPerSecond);
     EXPECT_LE(perSecond, c.mostPerSecond);
