@@ -21,6 +21,8 @@ A benchmark, not a test.
 
 Usage: present_bench.py PROGRAM [PROGRAM ...] --tools BENCH_BIN [--rounds N] [--walk SECONDS]
                         [--delays 150,30,10] [--hall N] [--refresh HZ] [--seed N] [--memory]
+                        [--core N]
+--core N runs the saver and bench/wake_floor of each walk on that one core.
 BENCH_BIN is the folder that holds present_watch, bare_window and wake_floor.
 """
 
@@ -170,12 +172,16 @@ def measure_start(program, argv, watch, env, size, settle):
 
 def measure_walk(program, args, delay, watch, env, tools):
     """The walk at the delay: presents from outside and CPU beside the floor at their rate."""
-    proc = start(program, saver_args(args, delay), env)
+    # With --core both run on that one core, so that neither gains from the state of another
+    # (unpinned, the ratio moves by half from one span to the next on a shared machine).
+    pin = ["taskset", "-c", str(args.core)] if args.core is not None else []
+    proc = subprocess.Popen(pin + [program] + saver_args(args, delay), env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(6.0)  # the show pause (5 s) is over
     t0 = watch.stamp()
     time.sleep(3.0)
     rate = max(1, round(len(presents(watch.since(t0))) / 3.0))
-    floor = subprocess.Popen([os.path.join(tools, "wake_floor"), str(rate)], env=env)
+    floor = subprocess.Popen(pin + [os.path.join(tools, "wake_floor"), str(rate)], env=env)
     time.sleep(1.0)
     s0, f0, c0 = cpu([proc.pid]), cpu([floor.pid]), time.monotonic()
     w0 = watch.stamp()
@@ -225,6 +231,7 @@ def main():
     parser.add_argument("--refresh", type=int, default=60)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--memory", action="store_true")
+    parser.add_argument("--core", type=int)
     args = parser.parse_args()
     delays = [int(d) for d in args.delays.split(",") if d]
     bare = os.path.join(args.tools, "bare_window")

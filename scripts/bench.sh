@@ -92,9 +92,10 @@ python3 bench/saver_cpu.py build/bench/src/bindings/qt/halvick-maze --two-monito
 echo
 echo "== The walk's presents from outside (X DAMAGE) at delays 150, 30 and 10 on a 60 Hz screen,"
 echo "   the CPU beside bench/wake_floor at the saver's present rate, the first complete maze"
-echo "   beside a bare Qt full-screen window, and VmHWM at 1920 x 1080 and 3840 x 2160 beside it"
+echo "   beside a bare Qt full-screen window, and VmHWM at 1920 x 1080 and 3840 x 2160 beside it;"
+echo "   each walk's saver and bench/wake_floor on the last core"
 python3 bench/present_bench.py build/bench/src/bindings/qt/halvick-maze --tools "$bin" \
-  --rounds "${RUNS:-3}" --memory
+  --rounds "${RUNS:-3}" --memory --core "$(($(nproc) - 1))"
 echo
 echo "== On Wayland, under a headless sway of one output: VmHWM at 1920 x 1080 and at 3840 x 2160"
 echo "   at scale 2 beside a bare Qt full-screen window, and the CPU over 20 s of the walk at"

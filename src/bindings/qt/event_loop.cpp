@@ -1,6 +1,8 @@
 #include "bindings/qt/event_loop.h"
 
+#include <poll.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+
+#include "bindings/qt/wayland_present.h"
+#include "bindings/qt/x11.h"
 
 namespace halvick::qt {
 
@@ -76,7 +81,30 @@ QtFrameHost::QtFrameHost() = default;
 QtFrameHost::~QtFrameHost() = default;
 
 void QtFrameHost::WaitForEvents(Duration timeout) {
-  if (!timer_) timer_ = std::make_unique<WakeTimer>();
+  if (!timer_) {
+    timer_ = std::make_unique<WakeTimer>();
+    connection_ = x11::QtConnectionDescriptor();
+    if (connection_ < 0) connection_ = wayland::QtConnectionDescriptor();
+  }
+  if (connection_ >= 0 && timeout <= kShortWait) {
+    const Duration start = Now();
+    const std::int64_t ns = std::max<std::int64_t>(std::chrono::nanoseconds(timeout).count(), 0);
+    const timespec span{static_cast<time_t>(ns / 1'000'000'000),
+                        static_cast<long>(ns % 1'000'000'000)};
+    pollfd connection{connection_, POLLIN, 0};
+    if (ppoll(&connection, 1, &span, nullptr) <= 0) {
+      // The time is over (or a signal came): what came meanwhile is handled now.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return;
+    }
+    // Something came on the connection, which Qt's own thread reads and hands on: waited for
+    // in Qt's dispatcher for the rest of the time.
+    timeout -= Now() - start;
+    if (timeout <= Duration::zero()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return;
+    }
+  }
   timer_->Wait(timeout);
 }
 

@@ -80,6 +80,15 @@ std::weak_ptr<void> sharedConnection;
 
 }  // namespace
 
+int QtConnectionDescriptor() {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return -1;
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  auto* display = native
+                      ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
+                      : nullptr;
+  return display ? wl_display_get_fd(display) : -1;
+}
+
 std::unique_ptr<DirectSurface> DirectSurface::Open() {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();

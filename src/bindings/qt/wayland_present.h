@@ -18,6 +18,10 @@ struct wl_surface;
 
 namespace halvick::qt::wayland {
 
+// The descriptor of Qt's own connection to the compositor, which input comes in on; -1 when
+// Qt's platform is not Wayland.
+int QtConnectionDescriptor();
+
 // A window of Qt's Wayland platform that the saver presents to itself: each image is a
 // wl_buffer over a memfd of its own, attached to the window's wl_surface with the rectangle
 // that changed. Qt's display connection is shared; the binding's objects live on an event

@@ -363,4 +363,11 @@ DirectWindow::Changes DirectWindow::ReadEvents() {
   return changes;
 }
 
+int QtConnectionDescriptor() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return -1;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 ? x11->display() : nullptr;
+  return display ? ConnectionNumber(display) : -1;
+}
+
 }  // namespace halvick::qt::x11

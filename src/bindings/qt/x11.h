@@ -4,6 +4,7 @@
 // straight into a window (XScreenSaver's, the root window, or the saver's own on X11). Xlib's
 // headers stay in x11.cpp: their macros (None, Bool, KeyPress ...) would clash with Qt's names.
 
+#include <QGuiApplication>  // before Xlib's headers in x11.cpp
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -23,6 +24,10 @@ bool TopLevelWindowExists(const std::string& title);
 
 // The root window of the default screen; 0 when there is no display.
 std::uint64_t RootWindowId();
+
+// The descriptor of Qt's own connection to the X server, which input comes in on; -1 when
+// Qt's platform is not X11.
+int QtConnectionDescriptor();
 
 // An X window that the saver draws into directly, over a connection of its own to the
 // display: a window of another program (XScreenSaver's, the root window), or the saver's own
