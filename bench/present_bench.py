@@ -34,7 +34,7 @@ import tempfile
 import threading
 import time
 
-from saver_cpu import cpu, start_xvfb
+from saver_cpu import cpu, peak_mib, start_xvfb, stop
 
 
 def set_refresh(display, width, height, hertz):
@@ -113,15 +113,6 @@ def percentile(values, fraction):
 def start(program, args, env):
     return subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-
-
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
 
 
 def saver_args(args, delay):
@@ -211,13 +202,9 @@ def measure_walk(program, args, delay, watch, env, tools):
 def peak_memory(program, argv, env, settle):
     proc = start(program, argv, env)
     time.sleep(settle)
-    peak = 0
-    with open(f"/proc/{proc.pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                peak = int(line.split()[1])
+    peak = peak_mib(proc.pid)
     stop(proc)
-    return peak / 1024
+    return peak
 
 
 def main():

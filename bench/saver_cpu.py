@@ -62,6 +62,25 @@ def prefix_processes(prefix):
     return found
 
 
+def stop(proc):
+    """Ends a process started for a measurement: SIGTERM, then SIGKILL after 5 s."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def peak_mib(pid):
+    """The process's peak resident set (VmHWM) so far, in MiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+
 def cpu(pids):
     return sum(cpu_ns(p) for p in pids) / 1e9
 

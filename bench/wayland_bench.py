@@ -25,7 +25,7 @@ import subprocess
 import tempfile
 import time
 
-from saver_cpu import cpu_ns
+from saver_cpu import cpu_ns, peak_mib, stop
 
 USER = "halvick-maze-test"
 
@@ -86,23 +86,6 @@ class Sway:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-def peak(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0
-
-
 def saver_args(hall, delay):
     return ["/S", "--seed", "7", "--static-colors", "--min-hall-width", str(hall),
             "--max-hall-width", str(hall), "--solution-delay", str(delay)]
@@ -134,7 +117,7 @@ def main():
                 bare = sway.copy(args.bare, "bare_window")
                 proc = sway.start([bare])
                 time.sleep(2)
-                reference = peak(proc.pid)
+                reference = peak_mib(proc.pid)
                 stop(proc)
                 width, height = (int(v) for v in mode.split("x"))
                 logical = (width // int(scale), height // int(scale))
@@ -149,7 +132,7 @@ def main():
                     saver = sway.copy(program, f"saver-{n}")
                     proc = sway.start([saver] + saver_args(args.hall, 150))
                     time.sleep(4)
-                    print(f"  {program}: VmHWM {peak(proc.pid):.1f} MiB", flush=True)
+                    print(f"  {program}: VmHWM {peak_mib(proc.pid):.1f} MiB", flush=True)
                     stop(proc)
                     if index != 0:
                         continue
