@@ -351,6 +351,15 @@ class WaylandTest : public ::testing::Test {
     return missing == 0 && foreign == 0 && (!walked || marked > 0);
   }
 
+  // A key typed on the other output's window ends the saver, with status 0.
+  void KeyOnTheOtherOutputEnds(Process& saver) {
+    sway->Focus("HEADLESS-2");
+    sway->Type("a");
+    const auto status = saver.Wait(10s);
+    ASSERT_TRUE(status) << "the saver did not end after a key";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  }
+
   // Every wall of the maze at its place on the primary output (the window covers it edge to
   // edge, with no title bar); the other output, at scale 2, either with a maze of its own at
   // its device pixels (walls, and no pixel but the maze's colours: nothing of the desktop,
@@ -413,11 +422,7 @@ TEST_F(WaylandTest, SaverShowsAMazeOnEveryOutputASecondCopyEndsAtOnceAndAKeyOnEi
   EXPECT_TRUE(saver->Running());
 
   // A key on the other output's window ends it.
-  sway->Focus("HEADLESS-2");
-  sway->Type("a");
-  const auto status = saver->Wait(10s);
-  ASSERT_TRUE(status) << "the saver did not end after a key";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  ASSERT_NO_FATAL_FAILURE(KeyOnTheOtherOutputEnds(*saver));
   EXPECT_FALSE(x.AnyClientConnected()) << test::ReadFileBytes(logs.Path() / "x.log");
 }
 
@@ -494,11 +499,7 @@ TEST_F(WaylandTest, AnOutputThatGoesComesBackAndChangesSizeIsCoveredAgain) {
     EXPECT_TRUE(covered) << small;
   }
   EXPECT_TRUE(saver->Running());
-  sway->Focus("HEADLESS-2");
-  sway->Type("a");
-  const auto status = saver->Wait(10s);
-  ASSERT_TRUE(status) << "the saver did not end after a key";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  ASSERT_NO_FATAL_FAILURE(KeyOnTheOtherOutputEnds(*saver));
 }
 
 TEST_F(WaylandTest, InAWindowOfItsOwnItShowsTheMazeAndQEndsIt) {
